@@ -1,0 +1,21 @@
+#ifndef ZAPLINE_BUTTONS_BUTTON_LIST_H_
+#define ZAPLINE_BUTTONS_BUTTON_LIST_H_
+
+#include <functional>
+#include <string>
+
+// What a button action tells the walk.
+enum class ButtonWalk { kGoOn, kStop };
+
+using ButtonAction = std::function<ButtonWalk(const std::string& button)>;
+
+// The token that pauses instead of being sent.
+extern const char kPauseToken[];
+
+// Walks a comma-separated button list from the front, consuming it: each
+// token is trimmed; DELAY pauses 100 ms; every other token, the empty one
+// included, goes to `action`, which may stop the walk. Whatever `action`
+// raises passes through unchanged.
+void ProcessButtonList(std::string& buttons, const ButtonAction& action);
+
+#endif  // ZAPLINE_BUTTONS_BUTTON_LIST_H_

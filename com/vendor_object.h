@@ -1,0 +1,18 @@
+#ifndef ZAPLINE_COM_VENDOR_OBJECT_H_
+#define ZAPLINE_COM_VENDOR_OBJECT_H_
+
+#include "com/interface_holder.h"
+#include "platform/com.h"
+
+// Creates a transmitter maker's object of class `clsid` and puts it into
+// its running state, then asks it for interface `iid` into `*object`
+// (null on failure). Returns the HRESULT of the first step that failed,
+// or of the last; the caller reports a negative one itself.
+HRESULT CreateVendorObject(REFCLSID clsid, REFIID iid, void** object);
+
+template <class I>
+HRESULT CreateVendorObject(REFCLSID clsid, InterfaceHolder<I>& holder) {
+  return CreateVendorObject(clsid, I::kIid, holder.Put());
+}
+
+#endif  // ZAPLINE_COM_VENDOR_OBJECT_H_

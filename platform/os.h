@@ -1,0 +1,45 @@
+#ifndef ZAPLINE_PLATFORM_OS_H_
+#define ZAPLINE_PLATFORM_OS_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/com.h"
+
+namespace zapline {
+
+// The few operating-system services the program's own logic reaches. The
+// system's implementation is chosen by the build; tests put an in-memory
+// one in its place.
+class Os {
+ public:
+  virtual ~Os() = default;
+  // Full path of the running executable, however long.
+  virtual std::string ModuleFileName() = 0;
+  // The command-line arguments after the program name, as the C runtime
+  // split them.
+  virtual std::vector<std::string> Arguments() = 0;
+  // A modal message box; returns when the user has closed it.
+  virtual void ShowMessage(const std::string& title, const std::string& text,
+                           UINT type) = 0;
+  // A plain blocking pause of the calling thread.
+  virtual void Sleep(DWORD milliseconds) = 0;
+};
+
+// The system's own services (one implementation per platform).
+Os& SystemOs();
+
+// What the program uses: the system's, unless a test replaced it.
+Os& CurrentOs();
+
+// Replaces the services the program uses; nullptr goes back to the
+// system's. Returns the previous replacement (or nullptr).
+Os* ReplaceOs(Os* os);
+
+// The base name of a path without its extension ("C:\Tools\Zapline.exe"
+// gives "Zapline"); both separators count on every platform.
+std::string BaseNameWithoutExtension(const std::string& path);
+
+}  // namespace zapline
+
+#endif  // ZAPLINE_PLATFORM_OS_H_

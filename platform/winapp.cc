@@ -1,0 +1,85 @@
+#include "platform/winapp.h"
+
+#include "platform/os.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+int g_messages_shown = 0;
+
+}  // namespace
+
+void CCommandLineInfo::ParseParam(const char* param, BOOL flag, BOOL) {
+  if (!flag && m_strFileName.empty()) m_strFileName = param;
+}
+
+CWinApp::CWinApp(const char* app_name) {
+  if (app_name) app_name_ = app_name;
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+
+int CWinApp::ExitInstance() { return g_messages_shown > 0 ? 1 : 0; }
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+  const std::vector<std::string> args = zapline::CurrentOs().Arguments();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool flag = !arg.empty() && (arg[0] == '/' || arg[0] == '-');
+    info.ParseParam(flag ? arg.c_str() + 1 : arg.c_str(), flag ? TRUE : FALSE,
+                    i + 1 == args.size() ? TRUE : FALSE);
+  }
+}
+
+void CWinApp::SetProfileName(const std::string& path) {
+  profile_name_ = path;
+  profile_.reset();
+}
+
+zapline::Profile& CWinApp::OpenedProfile() {
+  if (!profile_) profile_ = zapline::OpenProfile(profile_name_);
+  return *profile_;
+}
+
+std::string CWinApp::GetProfileString(const char* section, const char* entry,
+                                      const char* default_value) {
+  return OpenedProfile().GetString(section, entry, default_value);
+}
+
+UINT CWinApp::GetProfileInt(const char* section, const char* entry,
+                            int default_value) {
+  return OpenedProfile().GetInt(section, entry, default_value);
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+int AfxMessageBox(const std::string& text, UINT type, UINT) {
+  std::string title;
+  if (g_app && !g_app->AppName().empty()) {
+    title = g_app->AppName();
+  } else {
+    title = zapline::BaseNameWithoutExtension(
+        zapline::CurrentOs().ModuleFileName());
+  }
+  if ((type & 0xF0u) == 0) type |= MB_ICONEXCLAMATION;
+  ++g_messages_shown;
+  zapline::CurrentOs().ShowMessage(title, text, type);
+  return IDOK;
+}
+
+int AfxMessageBoxesShown() { return g_messages_shown; }
+
+int AfxWinMain() {
+  CWinApp* app = AfxGetApp();
+  if (!app) return 1;
+  if (app->InitInstance()) {
+    // The program never asks for a message loop; end as the framework
+    // would after one.
+  }
+  return app->ExitInstance();
+}

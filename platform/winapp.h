@@ -1,0 +1,75 @@
+#ifndef ZAPLINE_PLATFORM_WINAPP_H_
+#define ZAPLINE_PLATFORM_WINAPP_H_
+
+// The application framework the program is written against: one
+// application object whose start-up hook does the work, its settings
+// lookups, command-line parsing and message boxes.
+
+#include <memory>
+#include <string>
+
+#include "platform/com.h"
+#include "platform/profile.h"
+
+class CCommandLineInfo {
+ public:
+  CCommandLineInfo() = default;
+  virtual ~CCommandLineInfo() = default;
+  // Called for each argument; a switch (beginning with / or -) arrives
+  // without its first character and with `flag` set.
+  virtual void ParseParam(const char* param, BOOL flag, BOOL last);
+
+  // The first argument that is not a switch; empty when there is none.
+  std::string m_strFileName;
+};
+
+class CWinApp {
+ public:
+  // A null name gives the executable's base name.
+  explicit CWinApp(const char* app_name = nullptr);
+  virtual ~CWinApp();
+  CWinApp(const CWinApp&) = delete;
+  CWinApp& operator=(const CWinApp&) = delete;
+
+  virtual BOOL InitInstance();
+  // The process exit status: 0 when the run showed no message, else 1.
+  virtual int ExitInstance();
+
+  void ParseCommandLine(CCommandLineInfo& info);
+
+  // Lookups in the settings file named by the profile name.
+  std::string GetProfileString(const char* section, const char* entry,
+                               const char* default_value = nullptr);
+  UINT GetProfileInt(const char* section, const char* entry,
+                     int default_value);
+
+  // The full path of the settings file every lookup reads.
+  const std::string& ProfileName() const { return profile_name_; }
+  void SetProfileName(const std::string& path);
+
+  const std::string& AppName() const { return app_name_; }
+
+ private:
+  zapline::Profile& OpenedProfile();
+
+  std::string app_name_;
+  std::string profile_name_;
+  std::unique_ptr<zapline::Profile> profile_;
+};
+
+// The one application object (the last constructed that still exists).
+CWinApp* AfxGetApp();
+
+// A modal box with the application's name as its title; the type gets the
+// warning icon when it names none, as the framework does. Returns IDOK.
+int AfxMessageBox(const std::string& text, UINT type = MB_OK,
+                  UINT help_context = 0);
+
+// How many message boxes this process has shown.
+int AfxMessageBoxesShown();
+
+// The framework's start: runs the application object's start-up hook and
+// returns the process exit status.
+int AfxWinMain();
+
+#endif  // ZAPLINE_PLATFORM_WINAPP_H_

@@ -1,0 +1,61 @@
+#ifndef ZAPLINE_TESTING_FAKE_OS_H_
+#define ZAPLINE_TESTING_FAKE_OS_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace zapline {
+
+// An in-memory operating system: a chosen executable path and command
+// line; message boxes and pauses are recorded, nothing waits. It takes the
+// system's place for as long as it exists.
+class FakeOs : public Os {
+ public:
+  struct Message {
+    std::string title;
+    std::string text;
+    UINT type;
+  };
+
+  FakeOs() : previous_(ReplaceOs(this)) {}
+  ~FakeOs() override { ReplaceOs(previous_); }
+  FakeOs(const FakeOs&) = delete;
+  FakeOs& operator=(const FakeOs&) = delete;
+
+  std::string ModuleFileName() override { return module_file_name; }
+  std::vector<std::string> Arguments() override { return arguments; }
+  void ShowMessage(const std::string& title, const std::string& text,
+                   UINT type) override {
+    messages.push_back({title, text, type});
+    if (on_message) on_message(text);
+  }
+  void Sleep(DWORD milliseconds) override {
+    sleeps.push_back(milliseconds);
+    if (on_sleep) on_sleep(milliseconds);
+  }
+
+  // The texts of the messages shown so far.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const Message& m : messages) texts.push_back(m.text);
+    return texts;
+  }
+
+  std::string module_file_name = "/opt/zapline/bin/zapline";
+  std::vector<std::string> arguments;
+  std::vector<Message> messages;
+  std::vector<DWORD> sleeps;
+  // Lets a test see where in a sequence of calls a box or pause came.
+  std::function<void(const std::string&)> on_message;
+  std::function<void(DWORD)> on_sleep;
+
+ private:
+  Os* previous_;
+};
+
+}  // namespace zapline
+
+#endif  // ZAPLINE_TESTING_FAKE_OS_H_
