@@ -5,7 +5,6 @@
 namespace {
 
 CWinApp* g_app = nullptr;
-int g_messages_shown = 0;
 
 }  // namespace
 
@@ -24,7 +23,9 @@ CWinApp::~CWinApp() {
 
 BOOL CWinApp::InitInstance() { return TRUE; }
 
-int CWinApp::ExitInstance() { return g_messages_shown > 0 ? 1 : 0; }
+// A script calling the program can tell a failure: every failure shows
+// exactly one message, and success shows none.
+int CWinApp::ExitInstance() { return messages_shown_ > 0 ? 1 : 0; }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
   const std::vector<std::string> args = zapline::CurrentOs().Arguments();
@@ -67,19 +68,16 @@ int AfxMessageBox(const std::string& text, UINT type, UINT) {
         zapline::CurrentOs().ModuleFileName());
   }
   if ((type & 0xF0u) == 0) type |= MB_ICONEXCLAMATION;
-  ++g_messages_shown;
+  if (g_app) ++g_app->messages_shown_;
   zapline::CurrentOs().ShowMessage(title, text, type);
   return IDOK;
 }
 
-int AfxMessageBoxesShown() { return g_messages_shown; }
-
 int AfxWinMain() {
   CWinApp* app = AfxGetApp();
   if (!app) return 1;
-  if (app->InitInstance()) {
-    // The program never asks for a message loop; end as the framework
-    // would after one.
-  }
+  // The program never asks for a message loop: whatever the hook answers,
+  // the process ends as the framework ends it after one.
+  app->InitInstance();
   return app->ExitInstance();
 }

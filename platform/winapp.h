@@ -49,12 +49,17 @@ class CWinApp {
 
   const std::string& AppName() const { return app_name_; }
 
+  // How many message boxes were shown while this was the application.
+  int MessageBoxesShown() const { return messages_shown_; }
+
  private:
+  friend int AfxMessageBox(const std::string&, UINT, UINT);
   zapline::Profile& OpenedProfile();
 
   std::string app_name_;
   std::string profile_name_;
   std::unique_ptr<zapline::Profile> profile_;
+  int messages_shown_ = 0;
 };
 
 // The one application object (the last constructed that still exists).
@@ -64,9 +69,6 @@ CWinApp* AfxGetApp();
 // warning icon when it names none, as the framework does. Returns IDOK.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK,
                   UINT help_context = 0);
-
-// How many message boxes this process has shown.
-int AfxMessageBoxesShown();
 
 // The framework's start: runs the application object's start-up hook and
 // returns the process exit status.
