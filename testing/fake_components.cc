@@ -612,9 +612,10 @@ IUnknown* Scenario::New(Kind kind, LONG port_number) {
   return reinterpret_cast<IUnknown*>(&object->main);
 }
 
-long Scenario::References(const void* object) const {
+long Scenario::References(const IUnknown* object) const {
+  const void* face = object;
   for (const auto& o : state_->objects)
-    if (object == &o->main || object == &o->support || object == &o->runnable)
+    if (face == &o->main || face == &o->support || face == &o->runnable)
       return o->references;
   return -1;
 }
@@ -639,6 +640,15 @@ IUnknown* Scenario::Object(const std::string& name) const {
 }
 
 // ---------------------------------------------------------------------------
+
+std::vector<std::string> WithoutCounts(const std::vector<std::string>& log) {
+  std::vector<std::string> kept;
+  for (const std::string& line : log)
+    if (line.find(".AddRef() = ") == std::string::npos &&
+        line.find(".Release() = ") == std::string::npos)
+      kept.push_back(line);
+  return kept;
+}
 
 std::string AnsiFromUtf8(const std::string& utf8, bool* exact) {
   const std::u16string wide = Utf16FromUtf8(utf8);

@@ -166,7 +166,7 @@ class Scenario {
 
   // The current reference count of a fake object, by pointer (any of its
   // interfaces) or by name ("port#0"); -1 for something not a fake.
-  long References(const void* object) const;
+  long References(const IUnknown* object) const;
   long References(const std::string& name) const;
   // The names of the fake objects whose count is not zero.
   std::vector<std::string> Unreleased() const;
@@ -180,6 +180,10 @@ class Scenario {
  private:
   State* state_;
 };
+
+// A log without its AddRef/Release lines (final releases stay): what was
+// asked of the objects, whatever the platform's COM does with counts.
+std::vector<std::string> WithoutCounts(const std::vector<std::string>& log);
 
 // UTF-8 text as the ANSI code page has it (WideCharToMultiByte, CP_ACP):
 // what the program starts from when the user typed that text. `exact` is
