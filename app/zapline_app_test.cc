@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/fake_components.h"
 #include "testing/fake_os.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -62,6 +64,68 @@ TEST(ExitInstance, TellsWhetherAMessageWasShown) {
   AfxMessageBox("something went wrong");
   EXPECT_EQ(app.ExitInstance(), 1);
   EXPECT_EQ(app.MessageBoxesShown(), 1);
+}
+
+// RedRat3Name alone chooses the transmitter family; with no components
+// installed, the family shows in the creation failure.
+TEST(SendButtons, RedRat3NameChoosesTheTransmitter) {
+  const char kRedRat2[] =
+      "Failed to create RedRat2 Connections COM object, Error:80040154";
+  const char kRedRat3[] =
+      "Failed to create RedRat3 Connections COM object, Error:80040154";
+  const struct {
+    const char* settings;  // null: no settings file at all
+    const char* list;
+    const char* message;
+  } cases[] = {
+      {nullptr, "1", kRedRat2},
+      {"[General]\r\nPort=2\r\n", "1", kRedRat2},
+      {"[General]\r\nRedRat3Name=\r\n", "1", kRedRat2},
+      {"[Other]\r\nRedRat3Name=RR3\r\n", "1", kRedRat2},
+      {"[General]\r\nRedRat3Name=RR3\r\n", "1", kRedRat3},
+      {"[general]\r\nredrat3name = RR3\r\n", "DELAY", kRedRat3},
+      // A list of blanks is a list: its one empty token goes to the back end.
+      {"[General]\r\nRedRat3Name=RR3\r\n", "   ", kRedRat3},
+  };
+  for (const auto& c : cases) {
+    zapline::TempDir dir;
+    if (c.settings) dir.WriteFile("Zapline.ini", c.settings);
+    zapline::fake::Config config;
+    config.redrat2_connections.registered = false;
+    config.redrat3_connections.registered = false;
+    zapline::fake::Scenario scenario(config);
+    scenario.os.module_file_name = dir.Path("Zapline.exe");
+    scenario.os.arguments = {c.list};
+    CZaplineApp app;
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(scenario.os.Texts(), Texts{c.message})
+        << (c.settings ? c.settings : "(no file)");
+    EXPECT_EQ(app.ExitInstance(), 1);
+  }
+}
+
+// A whole run: settings beside the executable, the list from the command
+// line, silence and exit status 0 on success.
+TEST(SendButtons, AGoodRunIsSilent) {
+  zapline::TempDir dir;
+  dir.WriteFile("Zapline.ini",
+                "[General]\r\nPort=1\r\n[Buttons]\r\n1=one\r\n0=zero\r\n"
+                "2=two\r\n");
+  zapline::fake::Config config;
+  config.ports = {1};
+  zapline::fake::Scenario scenario(config);
+  scenario.os.module_file_name = dir.Path("Zapline.exe");
+  scenario.os.arguments = {"/s", "1,0,1,DELAY,2", "9"};
+  CZaplineApp app;
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(scenario.Log(),
+            (Texts{"create rr2connections", "rr2connections#0.GetCount()",
+                   "rr2connections#0.GetItem(0)", "port#0.GetPortNumber()",
+                   "port#0.SendSignal(\"one\")", "port#0.SendSignal(\"zero\")",
+                   "port#0.SendSignal(\"one\")", "sleep 100",
+                   "port#0.SendSignal(\"two\")", "release port#0",
+                   "release rr2connections#0"}));
+  EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 }  // namespace
