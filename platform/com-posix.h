@@ -88,6 +88,7 @@ inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
 #define CO_E_DLLNOTFOUND static_cast<HRESULT>(0x800401F8u)
 #define CO_E_ERRORINDLL static_cast<HRESULT>(0x800401F9u)
 #define CO_E_OBJNOTREG static_cast<HRESULT>(0x800401FBu)
+#define CO_E_OBJISREG static_cast<HRESULT>(0x800401FCu)
 #define RPC_E_CHANGED_MODE static_cast<HRESULT>(0x80010106u)
 
 #define ERROR_SUCCESS 0
@@ -101,6 +102,7 @@ enum CLSCTX {
   CLSCTX_INPROC_SERVER = 0x1,
   CLSCTX_INPROC_HANDLER = 0x2,
   CLSCTX_LOCAL_SERVER = 0x4,
+  CLSCTX_REMOTE_SERVER = 0x10,
 };
 #define CLSCTX_ALL (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER)
 
@@ -110,9 +112,28 @@ enum REGCLS {
   REGCLS_MULTI_SEPARATE = 2,
 };
 
+enum COINIT {
+  COINIT_MULTITHREADED = 0x0,
+  COINIT_APARTMENTTHREADED = 0x2,
+  COINIT_DISABLE_OLE1DDE = 0x4,
+  COINIT_SPEED_OVER_MEMORY = 0x8,
+};
+
 #define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_MACCP 2
+#define CP_THREAD_ACP 3
 #define CP_UTF8 65001
+#define MB_PRECOMPOSED 0x00000001
+#define MB_COMPOSITE 0x00000002
+#define MB_USEGLYPHCHARS 0x00000004
 #define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_COMPOSITECHECK 0x00000200
+#define WC_DISCARDNS 0x00000010
+#define WC_SEPCHARS 0x00000020
+#define WC_DEFAULTCHAR 0x00000040
+#define WC_ERR_INVALID_CHARS 0x00000080
+#define WC_NO_BEST_FIT_CHARS 0x00000400
 
 #define MB_OK 0x00000000u
 #define MB_ICONWARNING 0x00000030u
@@ -173,6 +194,20 @@ struct IRunnableObject : public IUnknown {
 #define ZAPLINE_COM_API
 #endif
 
+// What a component (an in-process server) exports whatever its own
+// visibility default is.
+#define ZAPLINE_COM_EXPORT __attribute__((visibility("default")))
+
+// A component's entry point, found by this name in the component's shared
+// object lib/zapline/components/{CLSID}.so: it hands out the class object
+// (normally an IClassFactory) of a class it serves, or answers
+// CLASS_E_CLASSNOTAVAILABLE.
+typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID clsid, REFIID riid,
+                                      LPVOID* object);
+extern "C" ZAPLINE_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid,
+                                                        REFIID riid,
+                                                        LPVOID* object);
+
 extern "C" {
 
 ZAPLINE_COM_API extern const IID IID_IUnknown;
@@ -182,12 +217,23 @@ ZAPLINE_COM_API extern const IID IID_IErrorInfo;
 ZAPLINE_COM_API extern const IID IID_ICreateErrorInfo;
 ZAPLINE_COM_API extern const IID IID_IRunnableObject;
 
+// A per-thread count: S_OK for the thread's first call, S_FALSE after;
+// RPC_E_CHANGED_MODE when the thread is already in the other model.
 ZAPLINE_COM_API HRESULT CoInitialize(LPVOID reserved);
+ZAPLINE_COM_API HRESULT CoInitializeEx(LPVOID reserved, DWORD model);
+// The thread's last call revokes the class objects it registered.
 ZAPLINE_COM_API void CoUninitialize();
+// The process's class table, searched before any component file.
 ZAPLINE_COM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory,
                                               DWORD context, DWORD flags,
                                               DWORD* cookie);
 ZAPLINE_COM_API HRESULT CoRevokeClassObject(DWORD cookie);
+// The class table first; then, for CLSCTX_INPROC_SERVER, the component
+// file {CLSID}.so in lib/zapline/components of the prefix the executable
+// runs from (bin/../lib/zapline/components), loaded once for the run.
+// No file: REGDB_E_CLASSNOTREG; a file that does not load:
+// CO_E_DLLNOTFOUND; no DllGetClassObject in it: CO_E_ERRORINDLL; else
+// what DllGetClassObject answers.
 ZAPLINE_COM_API HRESULT CoGetClassObject(REFCLSID clsid, DWORD context,
                                          void* server_info, REFIID riid,
                                          void** object);
@@ -195,6 +241,9 @@ ZAPLINE_COM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer,
                                          DWORD context, REFIID riid,
                                          void** object);
 ZAPLINE_COM_API HRESULT OleRun(IUnknown* object);
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case; returns the
+// characters written with the terminator (39), or 0 when they do not fit.
+ZAPLINE_COM_API int StringFromGUID2(REFGUID guid, LPOLESTR text, int size);
 
 ZAPLINE_COM_API BSTR SysAllocString(const OLECHAR* text);
 ZAPLINE_COM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
@@ -206,7 +255,11 @@ ZAPLINE_COM_API HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
 ZAPLINE_COM_API HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** info);
 ZAPLINE_COM_API HRESULT CreateErrorInfo(ICreateErrorInfo** info);
 
-// CP_ACP is the user's locale encoding (UTF-8 in practice); CP_UTF8 too.
+// CP_ACP (and CP_OEMCP, CP_MACCP, CP_THREAD_ACP) is the user's locale
+// encoding: UTF-8 in practice, and also for the C locale; a locale in
+// another character set is converted through iconv. CP_UTF8 is UTF-8;
+// other Windows code page numbers go through iconv's CPnnnn (ISO-8859-n
+// for 28590 + n, ASCII for 20127) when it has them.
 ZAPLINE_COM_API int MultiByteToWideChar(UINT code_page, DWORD flags,
                                         LPCSTR text, int length,
                                         LPWSTR wide, int wide_length);
