@@ -581,9 +581,10 @@ Scenario::~Scenario() {
     CoRevokeClassObject(factory.second);
     --factory.first->references;  // the scenario's own
   }
-  for (const std::string& name : Unreleased())
-    ADD_FAILURE() << name << " still has " << References(name)
-                  << " reference(s) at the end of the scenario";
+  for (const auto& o : state_->objects)
+    if (o->references != 0)
+      ADD_FAILURE() << o->name << " still has " << o->references
+                    << " reference(s) at the end of the scenario";
   SetErrorInfo(0, nullptr);
   CoUninitialize();
   delete state_;
@@ -629,7 +630,7 @@ long Scenario::References(const std::string& name) const {
 std::vector<std::string> Scenario::Unreleased() const {
   std::vector<std::string> names;
   for (const auto& o : state_->objects)
-    if (o->references != 0) names.push_back(o->name);
+    if (o->references != 0 && !o->factory) names.push_back(o->name);
   return names;
 }
 

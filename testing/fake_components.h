@@ -168,7 +168,8 @@ class Scenario {
   // interfaces) or by name ("port#0"); -1 for something not a fake.
   long References(const IUnknown* object) const;
   long References(const std::string& name) const;
-  // The names of the fake objects whose count is not zero.
+  // The names of the fake objects whose count is not zero (the factories,
+  // registered until the end, are not counted here).
   std::vector<std::string> Unreleased() const;
   // The fake of that name, or null; no reference is added.
   IUnknown* Object(const std::string& name) const;
