@@ -1,0 +1,312 @@
+// The components as the program meets them: created by class identifier
+// through the runtime (which finds the component files of this build, the
+// test running from build/components beside build/lib), called at the
+// program's slots, and explaining every failure through error information.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "components/capture.h"
+#include "components/com_object.h"
+#include "components/redrat2_objects.h"
+#include "components/redrat3_objects.h"
+#include "components/test_files.h"
+#include "redrat2/redrat2_interfaces.h"
+#include "redrat3/redrat3_interfaces.h"
+
+namespace zapline::component {
+namespace {
+
+// A BSTR for one call, freed after it.
+class Text {
+ public:
+  explicit Text(const std::string& text) : bstr_(NewBstr(text)) {}
+  ~Text() { SysFreeString(bstr_); }
+  Text(const Text&) = delete;
+  Text& operator=(const Text&) = delete;
+  operator BSTR() const { return bstr_; }
+
+ private:
+  BSTR bstr_;
+};
+
+// The description the failing call left on the thread, as the program's
+// error capture fetches it: only when the object says it keeps error
+// information for the interface.
+template <class I>
+std::string Description(I* object) {
+  ISupportErrorInfo* support = nullptr;
+  if (FAILED(object->QueryInterface(IID_ISupportErrorInfo,
+                                    reinterpret_cast<void**>(&support))))
+    return "(no ISupportErrorInfo)";
+  const HRESULT supported = support->InterfaceSupportsErrorInfo(I::kIid);
+  support->Release();
+  if (supported != S_OK) return "(no error information for the interface)";
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return "(none left)";
+  BSTR text = nullptr;
+  info->GetDescription(&text);
+  std::string description = Utf8(text);
+  SysFreeString(text);
+  info->Release();
+  return description;
+}
+
+// Owns one interface reference.
+template <class I>
+class Ref {
+ public:
+  Ref() = default;
+  ~Ref() {
+    if (p_) p_->Release();
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+  I** Out() { return &p_; }
+  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
+  I* operator->() const { return p_; }
+  I* Get() const { return p_; }
+
+ private:
+  I* p_ = nullptr;
+};
+
+// The program's creation sequence.
+template <class I>
+HRESULT Create(REFCLSID clsid, Ref<I>& out) {
+  IUnknown* unknown = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, 7, IID_IUnknown,
+                                reinterpret_cast<void**>(&unknown));
+  if (FAILED(hr)) return hr;
+  hr = OleRun(unknown);
+  if (SUCCEEDED(hr)) hr = unknown->QueryInterface(I::kIid, out.OutVoid());
+  unknown->Release();
+  return hr;
+}
+
+const char kDatabase[] =
+    "[SkyBox]\n"
+    "1 = +9000 -4500 +560 -40000\n"
+    "2 = 0000 006D 0001 0000 0156 00AB\n";
+
+class Components : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    ir::WriteFile(database_, kDatabase);
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  ir::TempFolder folder_;
+  const std::string database_ = folder_ / "signals.txt";
+  const std::string capture_ = folder_ / "capture.txt";
+};
+
+TEST_F(Components, RedRat3SendsTheDatabasesSignalsIntoACaptureFile) {
+  Ref<IRedRat3Connections> connections;
+  ASSERT_EQ(Create(kRedRat3ConnectionsClass, connections), S_OK);
+  Ref<IRedRat3Device> device;
+  ASSERT_EQ(connections->GetDevice(Text(capture_), device.Out()), S_OK);
+  Ref<ISignalDatabase> database;
+  ASSERT_EQ(Create(kRedRat3SignalDatabaseClass, database), S_OK);
+  ASSERT_EQ(database->LoadFile(Text(database_)), S_OK);
+  ASSERT_EQ(device->SetSignalDatabase(database.Get()), S_OK);
+
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("2")), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("MENU")), E_INVALIDARG);
+  EXPECT_EQ(Description(device.Get()),
+            "signal \"MENU\" not found for device \"SkyBox\" in " + database_);
+  EXPECT_EQ(ir::ReadFile(capture_),
+            "carrier 38000\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
+            "pulse 8993\nspace 4497\n");
+}
+
+TEST_F(Components, RedRat3FailuresExplainThemselves) {
+  Ref<IRedRat3Connections> connections;
+  ASSERT_EQ(Create(kRedRat3ConnectionsClass, connections), S_OK);
+  Ref<IRedRat3Device> none;
+  EXPECT_EQ(connections->GetDevice(Text("SkyBox"), none.Out()),
+            E_INVALIDARG);
+  EXPECT_EQ(none.Get(), nullptr);
+  EXPECT_EQ(Description(connections.Get()),
+            "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
+            "/dev/lirc0) or a capture file (a path with a /, such as "
+            "/tmp/zapline-capture.txt)");
+  EXPECT_EQ(connections->GetDevice(Text("/dev/lirc999"), none.Out()),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(Description(connections.Get()),
+            "no IR transmitter at /dev/lirc999: plug it in, or choose one of "
+            "the devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each "
+            "can do)");
+  EXPECT_EQ(connections->Unused7(), E_NOTIMPL);
+  EXPECT_EQ(Description(connections.Get()),
+            "operation 7 of this interface is not provided by Zapline's LIRC "
+            "components");
+
+  Ref<IRedRat3Device> device;
+  ASSERT_EQ(connections->GetDevice(Text(capture_), device.Out()), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), E_UNEXPECTED);
+  EXPECT_EQ(Description(device.Get()),
+            "no signal database is attached to " + capture_ +
+                ": load one and call SetSignalDatabase first");
+  EXPECT_EQ(device->SetSignalDatabase(nullptr), E_POINTER);
+  EXPECT_EQ(Description(device.Get()),
+            "SetSignalDatabase needs a signal database");
+  EXPECT_EQ(device->Unused23(), E_NOTIMPL);
+
+  Ref<ISignalDatabase> database;
+  ASSERT_EQ(Create(kRedRat3SignalDatabaseClass, database), S_OK);
+  ir::WriteFile(database_, "[SkyBox]\n1 = +9000 +4500\n");
+  EXPECT_EQ(database->LoadFile(Text(database_)), E_INVALIDARG);
+  EXPECT_EQ(Description(database.Get()),
+            database_ + ":2: signal \"1\" of device \"SkyBox\": raw timing: "
+                        "value 2 (+4500) follows a pulse: pulses (+) and "
+                        "spaces (-) must alternate");
+  // Attached but never loaded: the send says so.
+  ASSERT_EQ(device->SetSignalDatabase(database.Get()), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), E_UNEXPECTED);
+  EXPECT_EQ(Description(device.Get()),
+            "no signal database is loaded: call LoadFile first");
+  EXPECT_EQ(ir::ReadFile(capture_), "");
+}
+
+TEST_F(Components, RedRat2ReportsNoPortsHereAndExplainsAMissingOne) {
+  Ref<IRedRat2Connections> connections;
+  ASSERT_EQ(Create(kRedRat2ConnectionsClass, connections), S_OK);
+  LONG count = -1;
+  ASSERT_EQ(connections->GetCount(&count), S_OK);
+  // A build machine has no transmitter; a machine with one lists it.
+  if (count == 0) {
+    Ref<IRedRat2Port> port;
+    EXPECT_EQ(connections->GetItem(0, port.Out()), E_INVALIDARG);
+    EXPECT_EQ(Description(connections.Get()),
+              "there is no port at index 0: 0 LIRC transmitters are "
+              "connected");
+  }
+
+  Ref<IRedRat2PortFactory> factory;
+  ASSERT_EQ(Create(kRedRat2PortClass, factory), S_OK);
+  Ref<IRedRat2Port> port;
+  EXPECT_EQ(factory->GetPortByNumber(999, -1, port.Out()),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(port.Get(), nullptr);
+  EXPECT_EQ(Description(factory.Get()),
+            "no IR transmitter at /dev/lirc999: plug it in, or choose one of "
+            "the devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each "
+            "can do)");
+  EXPECT_EQ(factory->GetPortByNumber(-1, -1, port.Out()), E_INVALIDARG);
+  EXPECT_EQ(Description(factory.Get()),
+            "there is no port -1: port N is the LIRC device /dev/lircN, so "
+            "numbers start at 0");
+}
+
+TEST_F(Components, RedRat2ListedPortsAreOpenedAsLircDevices) {
+  const std::string stand_in = folder_ / "lirc4";
+  ir::WriteFile(stand_in, "");
+  auto* connections = new RedRat2Connections({{4, stand_in}});
+  LONG count = 0;
+  EXPECT_EQ(connections->GetCount(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  IRedRat2Port* port = nullptr;
+  EXPECT_EQ(connections->GetItem(0, &port), E_FAIL);
+  EXPECT_EQ(Description(static_cast<IRedRat2Connections*>(connections)),
+            stand_in + " is not a LIRC device (it does not answer LIRC "
+                       "requests): name a /dev/lircN device");
+  EXPECT_EQ(connections->GetItem(1, &port), E_INVALIDARG);
+  EXPECT_EQ(port, nullptr);
+  connections->Release();
+}
+
+// The port's own work, on a transmitter that records: parse and send.
+TEST_F(Components, RedRat2PortSendsDefinitionsAndNamesABadWord) {
+  auto* port = new RedRat2Port(3, std::make_unique<ir::CaptureTransmitter>(capture_));
+  LONG number = 0;
+  EXPECT_EQ(port->GetPortNumber(&number), S_OK);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(port->SendSignal(Text("0000 006D 0001 0000 0156 00G1")),
+            E_INVALIDARG);
+  EXPECT_EQ(Description(static_cast<IRedRat2Port*>(port)),
+            "Pronto code: word 6 \"00G1\" is not a four-digit hexadecimal "
+            "number");
+  EXPECT_EQ(port->SendSignal(Text("carrier 36000 +889 -889 +1778")), S_OK);
+  EXPECT_EQ(port->Unused8(), E_NOTIMPL);
+  EXPECT_EQ(ir::ReadFile(capture_),
+            "carrier 36000\npulse 889\nspace 889\npulse 1778\nspace 100000\n");
+  port->Release();
+}
+
+TEST_F(Components, KeepErrorInformationOnlyForTheirOwnInterfaces) {
+  Ref<IRedRat3Connections> connections;
+  ASSERT_EQ(Create(kRedRat3ConnectionsClass, connections), S_OK);
+  Ref<ISupportErrorInfo> support;
+  ASSERT_EQ(connections->QueryInterface(IID_ISupportErrorInfo, support.OutVoid()),
+            S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IRedRat3Connections::kIid), S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IRedRat3Device::kIid), S_FALSE);
+  Ref<IRedRat3Device> wrong;
+  EXPECT_EQ(connections->QueryInterface(IRedRat3Device::kIid, wrong.OutVoid()),
+            E_NOINTERFACE);
+}
+
+// Each component file serves its one class, exports its two entry points,
+// refuses aggregation and may be unloaded only when nothing of it lives.
+TEST(ComponentFiles, ServeTheirClassAndCountWhatLives) {
+  struct File {
+    const char* clsid_text;
+    CLSID clsid;
+  };
+  const File files[] = {
+      {"{C23D0932-0B1F-4C1A-AE62-226BAFDB9716}", kRedRat2ConnectionsClass},
+      {"{A7049A54-7763-4D74-A99A-F77629237CFC}", kRedRat2PortClass},
+      {"{E4531E0C-85AF-3986-B101-99E705BE8F55}", kRedRat3ConnectionsClass},
+      {"{EC3019C8-A588-34AD-A300-FEB8D668A0E9}", kRedRat3SignalDatabaseClass},
+  };
+  for (const File& file : files) {
+    SCOPED_TRACE(file.clsid_text);
+    const std::string path = std::string(ZAPLINE_BUILD_LIB) +
+                             "/zapline/components/" + file.clsid_text + ".so";
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    using CanUnloadNow = HRESULT (*)();
+    const auto get = reinterpret_cast<GetClassObject>(
+        dlsym(library, "DllGetClassObject"));
+    const auto can_unload =
+        reinterpret_cast<CanUnloadNow>(dlsym(library, "DllCanUnloadNow"));
+    ASSERT_NE(get, nullptr);
+    ASSERT_NE(can_unload, nullptr);
+
+    IClassFactory* factory = nullptr;
+    EXPECT_EQ(get(kRedRat2ConnectionsClass == file.clsid ? kRedRat2PortClass
+                                                         : kRedRat2ConnectionsClass,
+                  IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+              CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_EQ(get(file.clsid, IID_IClassFactory,
+                  reinterpret_cast<void**>(&factory)),
+              S_OK);
+    IUnknown* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(reinterpret_cast<IUnknown*>(factory),
+                                      IID_IUnknown,
+                                      reinterpret_cast<void**>(&object)),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown,
+                                      reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    object->Release();
+    EXPECT_EQ(can_unload(), S_OK);
+    factory->LockServer(TRUE);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    factory->LockServer(FALSE);
+    factory->Release();
+    EXPECT_EQ(can_unload(), S_OK);
+    dlclose(library);
+  }
+}
+
+}  // namespace
+}  // namespace zapline::component

@@ -1,0 +1,59 @@
+#ifndef ZAPLINE_COMPONENTS_IR_SIGNAL_H_
+#define ZAPLINE_COMPONENTS_IR_SIGNAL_H_
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zapline::ir {
+
+// One button press as the transmitters send it: alternating pulse and
+// space lengths in microseconds, beginning with a pulse and always ending
+// with a space, the silence after the press. Presses sent one after the
+// other are therefore never run together.
+struct IrSignal {
+  // 0: unmodulated (the pulses are sent as plain light, no carrier).
+  uint32_t carrier_hz = 0;
+  std::vector<uint32_t> durations;
+
+  bool operator==(const IrSignal& other) const {
+    return carrier_hz == other.carrier_hz && durations == other.durations;
+  }
+};
+
+// Limits every definition is held to. A pulse must fit into one write to
+// the kernel (500 ms); a longer silence is slept, but one beyond 10 s is
+// taken for a typing error. Carriers outside what LIRC drivers accept are
+// refused before anything is sent.
+inline constexpr uint32_t kMaxPulseMicros = 500000;
+inline constexpr uint32_t kMaxSpaceMicros = 10000000;
+inline constexpr uint32_t kMinCarrierHz = 10000;
+inline constexpr uint32_t kMaxCarrierHz = 500000;
+
+// The silence added after a raw timing that ends on a pulse.
+inline constexpr uint32_t kDefaultGapMicros = 100000;
+// The carrier of a raw timing that names none: the most common one.
+inline constexpr uint32_t kDefaultCarrierHz = 38000;
+
+// A text that is not a usable signal; what() says what is wrong and where.
+class DefinitionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A failure of a transmitter, with a description that says what to do.
+class TransmitError : public std::runtime_error {
+ public:
+  TransmitError(const std::string& what, int os_error = 0)
+      : std::runtime_error(what), os_error_(os_error) {}
+  // The errno behind it, 0 when there is none.
+  int OsError() const { return os_error_; }
+
+ private:
+  int os_error_;
+};
+
+}  // namespace zapline::ir
+
+#endif  // ZAPLINE_COMPONENTS_IR_SIGNAL_H_

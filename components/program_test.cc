@@ -1,0 +1,97 @@
+// Whole runs of the real program: its own executable in a prefix of its
+// own (bin/zapline with zapline.ini beside it, lib/ the build's library
+// and component files), finding the components through the runtime by
+// class identifier, sending into a capture file.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "components/test_files.h"
+
+namespace zapline::ir {
+namespace {
+
+struct RunResult {
+  int status;
+  std::string errors;
+};
+
+class Program : public ::testing::Test {
+ protected:
+  Program() {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_ / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, program_);
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    WriteFile(database_,
+              "# digits of the box's remote\n"
+              "[SkyBox]\n"
+              "0 = +9000 -4500 +560 -40000\n"
+              "1 = 0000 006D 0002 0000 0156 00AB 0015 05E8\n"
+              "2 = +9000 -4500\n"
+              "    +560 -560 +560 -40000\n");
+  }
+
+  void Settings(const std::string& text) {
+    WriteFile(folder_ / "bin/zapline.ini", text);
+  }
+
+  RunResult Start(const std::string& buttons) {
+    const std::string errors = folder_ / "errors.txt";
+    const std::string command =
+        "'" + program_ + "' '" + buttons + "' 2>'" + errors + "' </dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors)};
+  }
+
+  TempFolder folder_;
+  const std::string program_ = folder_ / "bin/zapline";
+  const std::string database_ = folder_ / "signals.txt";
+  const std::string capture_ = folder_ / "capture.txt";
+};
+
+TEST_F(Program, SendsEveryButtonIntoTheCaptureFile) {
+  Settings("[General]\nRedRat3Name=" + capture_ + "\nSignalDatabase=" +
+           database_ + "\nDeviceName=SkyBox\n");
+  const RunResult run = Start("1,0,1,DELAY,2");
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(capture_),
+            "carrier 38000\n"
+            "pulse 8993\nspace 4497\npulse 552\nspace 39759\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
+            "pulse 8993\nspace 4497\npulse 552\nspace 39759\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 560\npulse 560\n"
+            "space 40000\n");
+}
+
+TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
+  Settings("[General]\nRedRat3Name=" + capture_ + "\nSignalDatabase=" +
+           database_ + "\nDeviceName=SkyBox\n");
+  RunResult run = Start("0,MENU,1");
+  EXPECT_EQ(run.errors,
+            "zapline: RedRat3 COM Exception, Error:80070057, signal \"MENU\" "
+            "not found for device \"SkyBox\" in " + database_ + "\n");
+  EXPECT_EQ(run.status, 1);
+  // The button before it went out; the one after it did not.
+  EXPECT_EQ(ReadFile(capture_),
+            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 40000\n");
+
+  // A RedRat2 port that is not there: no transmitter is listed on a build
+  // machine, so the port object is asked for /dev/lirc999.
+  Settings("[General]\nPort=999\n[Buttons]\n1=+9000 -4500 +560\n");
+  run = Start("1");
+  EXPECT_EQ(run.errors,
+            "zapline: RedRat2 COM Exception, Error:80070002, no IR "
+            "transmitter at /dev/lirc999: plug it in, or choose one of the "
+            "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
+            "do)\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace zapline::ir

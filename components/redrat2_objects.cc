@@ -1,0 +1,86 @@
+#include "components/redrat2_objects.h"
+
+#include <cerrno>
+
+#include "components/definition.h"
+
+namespace zapline::component {
+
+RedRat2Port::RedRat2Port(LONG number,
+                         std::unique_ptr<ir::Transmitter> transmitter)
+    : number_(number), transmitter_(std::move(transmitter)) {}
+
+HRESULT RedRat2Port::GetPortNumber(LONG* number) {
+  if (!number) return Fail(E_POINTER, "GetPortNumber needs a place for the number");
+  *number = number_;
+  return S_OK;
+}
+
+HRESULT RedRat2Port::SendSignal(BSTR definition) {
+  return Guard([&] {
+    transmitter_->Send(ir::ParseDefinition(Utf8(definition)));
+    return S_OK;
+  });
+}
+
+RedRat2Port* OpenPort(LONG number, LONG emitters) {
+  if (number < 0)
+    throw ir::TransmitError("there is no port " + std::to_string(number) +
+                            ": port N is the LIRC device /dev/lircN, so "
+                            "numbers start at 0",
+                            EINVAL);
+  return new RedRat2Port(
+      number, ir::LircTransmitter::Open("/dev/lirc" + std::to_string(number),
+                                        emitters));
+}
+
+RedRat2Connections::RedRat2Connections() = default;
+
+RedRat2Connections::RedRat2Connections(std::vector<ir::LircDevice> devices)
+    : listed_(true), devices_(std::move(devices)) {}
+
+const std::vector<ir::LircDevice>& RedRat2Connections::Devices() {
+  if (!listed_) {
+    devices_ = ir::ListTransmitters();
+    listed_ = true;
+  }
+  return devices_;
+}
+
+HRESULT RedRat2Connections::GetCount(LONG* count) {
+  if (!count) return Fail(E_POINTER, "GetCount needs a place for the count");
+  *count = 0;
+  return Guard([&] {
+    *count = static_cast<LONG>(Devices().size());
+    return S_OK;
+  });
+}
+
+HRESULT RedRat2Connections::GetItem(LONG index, IRedRat2Port** port) {
+  if (!port) return Fail(E_POINTER, "GetItem needs a place for the port");
+  *port = nullptr;
+  return Guard([&] {
+    const std::vector<ir::LircDevice>& devices = Devices();
+    if (index < 0 || static_cast<size_t>(index) >= devices.size())
+      return Fail(E_INVALIDARG,
+                  "there is no port at index " + std::to_string(index) +
+                      ": " + std::to_string(devices.size()) +
+                      " LIRC transmitters are connected");
+    const ir::LircDevice& device = devices[static_cast<size_t>(index)];
+    *port = new RedRat2Port(
+        device.number, ir::LircTransmitter::Open(device.path, ir::kAllEmitters));
+    return S_OK;
+  });
+}
+
+HRESULT RedRat2PortFactory::GetPortByNumber(LONG number, LONG option,
+                                            IRedRat2Port** port) {
+  if (!port) return Fail(E_POINTER, "GetPortByNumber needs a place for the port");
+  *port = nullptr;
+  return Guard([&] {
+    *port = OpenPort(number, option);
+    return S_OK;
+  });
+}
+
+}  // namespace zapline::component

@@ -1,0 +1,111 @@
+#include "components/redrat3_objects.h"
+
+#include "components/definition.h"
+
+namespace zapline::component {
+
+namespace {
+
+// The description of the error information on this thread, taken from it.
+std::string TakeErrorDescription() {
+  IErrorInfo* info = nullptr;
+  if (GetErrorInfo(0, &info) != S_OK || !info) return std::string();
+  BSTR description = nullptr;
+  info->GetDescription(&description);
+  std::string text = Utf8(description);
+  SysFreeString(description);
+  info->Release();
+  return text;
+}
+
+}  // namespace
+
+RedRat3Device::RedRat3Device(std::unique_ptr<ir::Transmitter> transmitter)
+    : transmitter_(std::move(transmitter)) {}
+
+RedRat3Device::~RedRat3Device() {
+  if (source_) source_->Release();
+}
+
+HRESULT RedRat3Device::SetSignalDatabase(ISignalDatabase* database) {
+  if (!database)
+    return Fail(E_POINTER, "SetSignalDatabase needs a signal database");
+  ISignalSource* source = nullptr;
+  if (FAILED(database->QueryInterface(ISignalSource::kIid,
+                                      reinterpret_cast<void**>(&source))) ||
+      !source)
+    return Fail(E_NOINTERFACE,
+                "this signal database was not made by Zapline's signal "
+                "database component, so its signals cannot be read: create "
+                "it with that component's class");
+  if (source_) source_->Release();
+  source_ = source;
+  return S_OK;
+}
+
+HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
+  return Guard([&] {
+    if (!source_)
+      return Fail(E_UNEXPECTED,
+                  "no signal database is attached to " + transmitter_->Name() +
+                      ": load one and call SetSignalDatabase first");
+    BSTR definition = nullptr;
+    const HRESULT hr = source_->FindDefinition(device, signal, &definition);
+    if (FAILED(hr)) {
+      // The database explained it; say it again as this device's error.
+      return Fail(hr, TakeErrorDescription());
+    }
+    const std::string text = Utf8(definition);
+    SysFreeString(definition);
+    transmitter_->Send(ir::ParseDefinition(text));
+    return S_OK;
+  });
+}
+
+HRESULT RedRat3Connections::GetDevice(BSTR name, IRedRat3Device** device) {
+  if (!device) return Fail(E_POINTER, "GetDevice needs a place for the device");
+  *device = nullptr;
+  return Guard([&] {
+    *device = new RedRat3Device(ir::OpenTransmitter(Utf8(name)));
+    return S_OK;
+  });
+}
+
+void* SignalDatabaseObject::Other(REFIID riid) {
+  if (riid == ISignalSource::kIid) return static_cast<ISignalSource*>(this);
+  return nullptr;
+}
+
+bool SignalDatabaseObject::SupportsErrorInfo(REFIID riid) {
+  return riid == ISignalSource::kIid;
+}
+
+HRESULT SignalDatabaseObject::LoadFile(BSTR path) {
+  return Guard([&] {
+    const std::string file = Utf8(path);
+    if (file.empty())
+      return Fail(E_INVALIDARG, "LoadFile needs the path of a signal database");
+    database_ = std::make_unique<ir::SignalDatabase>(ir::SignalDatabase::Load(file));
+    return S_OK;
+  });
+}
+
+HRESULT SignalDatabaseObject::FindDefinition(BSTR device, BSTR signal,
+                                             BSTR* definition) {
+  if (!definition)
+    return component::Fail(ISignalSource::kIid, E_POINTER,
+                           "FindDefinition needs a place for the definition");
+  *definition = nullptr;
+  return Guarded(ISignalSource::kIid, [&] {
+    if (!database_)
+      return component::Fail(ISignalSource::kIid, E_UNEXPECTED,
+                             "no signal database is loaded: call LoadFile "
+                             "first");
+    const ir::SignalDatabase::Signal& found =
+        database_->Find(Utf8(device), Utf8(signal));
+    *definition = NewBstr(found.definition);
+    return S_OK;
+  });
+}
+
+}  // namespace zapline::component

@@ -1,0 +1,104 @@
+#ifndef ZAPLINE_COMPONENTS_REDRAT3_OBJECTS_H_
+#define ZAPLINE_COMPONENTS_REDRAT3_OBJECTS_H_
+
+// The RedRat3 family on Linux: a device is a LIRC device or a capture
+// file (the naming rule is ClassifyName's), sending the signals of a
+// signal database in our own text format.
+
+#include <memory>
+
+#include "components/com_object.h"
+#include "components/signal_database.h"
+#include "components/signal_source.h"
+#include "components/transmitter.h"
+#include "redrat3/redrat3_interfaces.h"
+
+namespace zapline::component {
+
+class RedRat3Device final : public Object<IRedRat3Device> {
+ public:
+  explicit RedRat3Device(std::unique_ptr<ir::Transmitter> transmitter);
+  ~RedRat3Device() override;
+
+#define ZAPLINE_UNUSED_SLOT(n) \
+  HRESULT STDMETHODCALLTYPE Unused##n() override { return NotProvided(n); }
+  ZAPLINE_UNUSED_SLOT(3)
+  ZAPLINE_UNUSED_SLOT(4)
+  ZAPLINE_UNUSED_SLOT(5)
+  ZAPLINE_UNUSED_SLOT(6)
+  ZAPLINE_UNUSED_SLOT(7)
+  ZAPLINE_UNUSED_SLOT(8)
+  ZAPLINE_UNUSED_SLOT(9)
+  ZAPLINE_UNUSED_SLOT(10)
+  ZAPLINE_UNUSED_SLOT(11)
+  ZAPLINE_UNUSED_SLOT(12)
+  ZAPLINE_UNUSED_SLOT(13)
+  ZAPLINE_UNUSED_SLOT(14)
+  ZAPLINE_UNUSED_SLOT(15)
+  ZAPLINE_UNUSED_SLOT(16)
+  ZAPLINE_UNUSED_SLOT(17)
+  ZAPLINE_UNUSED_SLOT(18)
+  ZAPLINE_UNUSED_SLOT(19)
+  ZAPLINE_UNUSED_SLOT(20)
+  ZAPLINE_UNUSED_SLOT(21)
+  ZAPLINE_UNUSED_SLOT(22)
+  ZAPLINE_UNUSED_SLOT(23)
+#undef ZAPLINE_UNUSED_SLOT
+
+  // Looks the signal up in the attached database and sends it.
+  HRESULT STDMETHODCALLTYPE SendSignal(BSTR device, BSTR signal) override;
+  // Keeps a reference of its own to the database.
+  HRESULT STDMETHODCALLTYPE SetSignalDatabase(
+      ISignalDatabase* database) override;
+
+ private:
+  std::unique_ptr<ir::Transmitter> transmitter_;
+  ISignalSource* source_ = nullptr;
+};
+
+class RedRat3Connections final : public Object<IRedRat3Connections> {
+ public:
+  HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
+  HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
+  HRESULT STDMETHODCALLTYPE Unused5() override { return NotProvided(5); }
+  HRESULT STDMETHODCALLTYPE Unused6() override { return NotProvided(6); }
+  HRESULT STDMETHODCALLTYPE Unused7() override { return NotProvided(7); }
+  // `name`: lirc0, /dev/lirc0 or a capture file path (ClassifyName).
+  HRESULT STDMETHODCALLTYPE GetDevice(BSTR name,
+                                      IRedRat3Device** device) override;
+};
+
+// The signal database object; it answers ISignalSource too.
+class SignalDatabaseObject final : public Object<ISignalDatabase>,
+                                   public ISignalSource {
+ public:
+  // IUnknown comes from Object; ISignalSource's copies forward to it.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid,
+                                           void** object) override {
+    return Object::QueryInterface(riid, object);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Object::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Object::Release(); }
+
+  HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
+  HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
+  HRESULT STDMETHODCALLTYPE Unused5() override { return NotProvided(5); }
+  HRESULT STDMETHODCALLTYPE Unused6() override { return NotProvided(6); }
+  // Reads the file in the format of docs/signal-database.md, replacing
+  // what was loaded before; an error names the file and line.
+  HRESULT STDMETHODCALLTYPE LoadFile(BSTR path) override;
+
+  HRESULT STDMETHODCALLTYPE FindDefinition(BSTR device, BSTR signal,
+                                           BSTR* definition) override;
+
+ protected:
+  void* Other(REFIID riid) override;
+  bool SupportsErrorInfo(REFIID riid) override;
+
+ private:
+  std::unique_ptr<ir::SignalDatabase> database_;
+};
+
+}  // namespace zapline::component
+
+#endif  // ZAPLINE_COMPONENTS_REDRAT3_OBJECTS_H_

@@ -1,0 +1,58 @@
+#ifndef ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
+#define ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "components/ir_signal.h"
+
+namespace zapline::ir {
+
+// A database text that cannot be used; what() begins with "FILE:LINE: ".
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The signal database, a text format of our own (docs/signal-database.md):
+//   # comment            ; comment too
+//   [SkyBox]             a device
+//   1 = 0000 006D ...    a signal of it: name = definition
+//       0015 0040 ...    a line without "=" continues the definition
+// Every definition is checked when the file is read, so a bad one is
+// reported with its file and line before anything is sent.
+class SignalDatabase {
+ public:
+  struct Signal {
+    std::string definition;
+    IrSignal signal;
+    int line = 0;
+  };
+  struct Device {
+    std::map<std::string, Signal> signals;
+    int line = 0;
+  };
+
+  // Reads `text`; `file` names it in messages. Throws DatabaseError.
+  static SignalDatabase Parse(const std::string& text, const std::string& file);
+  // Reads the file at `path`. Throws DatabaseError.
+  static SignalDatabase Load(const std::string& path);
+
+  // The signal, or a DatabaseError that says what is missing where:
+  // signal "MENU" not found for device "SkyBox" in /path/db.txt
+  const Signal& Find(const std::string& device,
+                     const std::string& signal) const;
+
+  const std::string& File() const { return file_; }
+  const std::map<std::string, Device>& Devices() const { return devices_; }
+
+ private:
+  std::string file_;
+  std::map<std::string, Device> devices_;
+};
+
+}  // namespace zapline::ir
+
+#endif  // ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
