@@ -473,7 +473,7 @@ TEST(ClassTableApartment, EndingTheApartmentRevokesItsRegistrations) {
     CoUninitialize();
   });
   EXPECT_EQ(factory.references(), 1u);
-  ASSERT_EQ(CoInitialize(nullptr) >= 0, true);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   void* object = nullptr;
   EXPECT_EQ(CoCreateInstance(kClassA, nullptr, CLSCTX_ALL, IID_IUnknown,
                              &object),
@@ -512,10 +512,16 @@ constexpr CLSID kLowerCaseClass = {
 
 class Components : public InApartment {
  protected:
+  // The files are the tests' own; anything else in the folder is left
+  // alone, and the folder goes only when they leave it empty.
+  static std::vector<std::string> FileNames() {
+    return {FileName(kTestComponentClass), FileName(kRefusedClass),
+            FileName(kNoEntryClass), FileName(kBrokenClass),
+            Lower(FileName(kLowerCaseClass))};
+  }
   static void SetUpTestSuite() {
     namespace fs = std::filesystem;
     const fs::path folder = ComponentFolder();
-    fs::remove_all(folder);
     fs::create_directories(folder);
     const auto copy = [&folder](const char* from, const std::string& name) {
       fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
@@ -528,7 +534,11 @@ class Components : public InApartment {
     std::ofstream(folder / FileName(kBrokenClass)) << "not a shared object\n";
   }
   static void TearDownTestSuite() {
-    std::filesystem::remove_all(ComponentFolder());
+    namespace fs = std::filesystem;
+    const fs::path folder = ComponentFolder();
+    for (const std::string& name : FileNames()) fs::remove(folder / name);
+    std::error_code ignored;
+    fs::remove(folder, ignored);  // only when empty
   }
 
   // The references held on the objects of the component file for
@@ -704,6 +714,15 @@ TEST(ComBstr, HasTheByteLengthBeforeAndANulAfter) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(Prefix(text), 6u);
   EXPECT_EQ(std::u16string(text, 4), u"a\0b\0"s);
+  SysFreeString(text);
+
+  // Cut from a longer text, in a block that likely held that text before:
+  // the terminator is written, not found.
+  const std::u16string alphabet = u"abcdefghijklmnopqrstuvwxy";
+  SysFreeString(SysAllocStringLen(alphabet.data(), 25));
+  text = SysAllocStringLen(alphabet.data(), 24);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text[24], 0);
   SysFreeString(text);
 
   // Without text: room of that length, terminated.
