@@ -144,5 +144,18 @@ TEST(SignalDatabase, LoadsAFileAndSaysWhyOneCannotBeRead) {
   }
 }
 
+// The database shipped as an example, which the demonstration sends from.
+TEST(SignalDatabase, TheShippedExampleLoads) {
+  const SignalDatabase database = SignalDatabase::Load(
+      std::string(ZAPLINE_SOURCE_DIR) + "/examples/linux/signals.txt");
+  const auto& sky = database.Devices().at("SkyBox").signals;
+  EXPECT_EQ(sky.size(), 12u);
+  for (const auto& [name, signal] : sky) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(signal.signal.carrier_hz, 38000u);
+    EXPECT_EQ(signal.signal.durations.size(), 68u);  // an NEC frame
+  }
+}
+
 }  // namespace
 }  // namespace zapline::ir
