@@ -288,6 +288,16 @@ const std::vector<Row>& Rows() {
         "\"{ini}\"",
         "release port#0", "release rr2connections#0"}},
 
+      {"the empty token finds an entry with the empty key",
+       "[General]\r\nPort=1\r\n[Buttons]\r\n=dE\r\n1=d1\r\n",
+       "1,,1",
+       [](Config& c) { c.ports = {1}; },
+       {"create rr2connections", "rr2connections#0.GetCount()",
+        "rr2connections#0.GetItem(0)", "port#0.GetPortNumber()",
+        "port#0.SendSignal(\"d1\")", "port#0.SendSignal(\"dE\")",
+        "port#0.SendSignal(\"d1\")", "release port#0",
+        "release rr2connections#0"}},
+
       {"a failing send ends the walk with the component's description",
        kIni,
        "1,0,2",
