@@ -52,13 +52,19 @@
 //   message: Failed to ...                a message box, its text
 //   sleep 100                             a pause, its milliseconds
 //   unexpected slot 8 on port#0           a failure of the test as well
+//   port#0 used after release (Release)   a failure of the test as well
 //   -- anything --                        a test's own Note()
 //  FullLog() only:
 //   port#0.QueryInterface(ISupportErrorInfo)
 //   port#0.InterfaceSupportsErrorInfo(IRedRat2Port)
 //   rr2connections#0.Run()
 //   port#0.AddRef() = 2, port#0.Release() = 1  (calls through the table)
-// Objects are named by kind and creation order within the kind, from 0.
+// Objects are named by kind and creation order within the kind, from 0;
+// GetItem and GetPortByNumber hand out a new port on every call, and
+// SetSignalDatabase keeps no reference to the database it is given.
+// An interface a test declares to call the fakes must have external
+// linkage: in an unnamed namespace the compiler may assume that nothing
+// implements it and compile the call away.
 
 #include <optional>
 #include <string>
