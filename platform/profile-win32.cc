@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "platform/profile.h"
@@ -6,26 +7,24 @@ namespace zapline {
 
 namespace {
 
+// The system passes the default on as a counted string of at most 32766
+// characters and fails on a longer one.
+constexpr size_t kLongestDefault = 32766;
+
 // Each lookup asks the system, as the framework does, with the file's full
-// path so that nothing is looked for in the Windows folder.
+// path so that nothing is looked for in the Windows folder. The system
+// opens no file whose full path is MAX_PATH characters or longer: every
+// lookup in it gives the default.
 class Win32Profile : public Profile {
  public:
   explicit Win32Profile(std::string path) : path_(std::move(path)) {}
 
-  // The system cuts a value that does not fit and says so only by
-  // returning size - 1; grow until it no longer does.
   std::string GetString(const char* section, const char* key,
                         const char* default_value) override {
-    std::vector<char> buffer(1024);
-    for (;;) {
-      const DWORD size = static_cast<DWORD>(buffer.size());
-      const DWORD length = GetPrivateProfileStringA(
-          section, key, default_value ? default_value : "", buffer.data(),
-          size, path_.c_str());
-      if (length + 1 < size || size >= (1u << 30))
-        return std::string(buffer.data(), length);
-      buffer.resize(buffer.size() * 4);
-    }
+    if (!default_value) default_value = "";
+    if (std::strlen(default_value) <= kLongestDefault)
+      return Lookup(section, key, default_value);
+    return WithLongDefault(section, key, default_value);
   }
 
   UINT GetInt(const char* section, const char* key,
@@ -34,6 +33,42 @@ class Win32Profile : public Profile {
   }
 
  private:
+  // The system cuts a value that does not fit and says so only by the
+  // length it returns: size - 1, or size - 2 for a quoted value (the cut
+  // drops its closing quote and one character more). Only a shorter answer
+  // is surely whole; grow until it comes.
+  std::string Lookup(const char* section, const char* key,
+                     const char* default_value) const {
+    std::vector<char> buffer(1024);
+    for (;;) {
+      const DWORD size = static_cast<DWORD>(buffer.size());
+      const DWORD length = GetPrivateProfileStringA(
+          section, key, default_value, buffer.data(), size, path_.c_str());
+      if (length + 2 < size || size >= (1u << 30))
+        return std::string(buffer.data(), length);
+      buffer.resize(buffer.size() * 4);
+    }
+  }
+
+  // A default too long for the system is applied here, as the system
+  // applies one: it loses its trailing spaces (never its first character)
+  // and, unless the file could not be opened at all, its quotes. Whether a
+  // short quoted default comes back with its quotes tells which.
+  std::string WithLongDefault(const char* section, const char* key,
+                              const std::string& default_value) const {
+    std::string value = Lookup(section, key, "");
+    if (!value.empty()) return value;
+    const std::string probe = Lookup(section, key, "\"x\"");
+    if (probe.empty()) return value;  // present, and empty
+    std::string fallback = default_value;
+    while (fallback.size() > 1 && fallback.back() == ' ') fallback.pop_back();
+    if (probe == "x" && fallback.size() >= 2 &&
+        (fallback.front() == '"' || fallback.front() == '\'') &&
+        fallback.back() == fallback.front())
+      fallback = fallback.substr(1, fallback.size() - 2);
+    return fallback;
+  }
+
   std::string path_;
 };
 
