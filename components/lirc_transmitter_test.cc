@@ -79,7 +79,9 @@ class StandInDevice : public ::testing::Test {
   std::vector<uint32_t> Written() {
     const std::string bytes = ReadFile(path_);
     std::vector<uint32_t> values(bytes.size() / sizeof(uint32_t));
-    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(uint32_t));
+    // memcpy with the null data() of an empty vector is undefined.
+    if (!values.empty())
+      std::memcpy(values.data(), bytes.data(), values.size() * sizeof(uint32_t));
     EXPECT_EQ(bytes.size() % sizeof(uint32_t), 0u);
     return values;
   }
