@@ -300,6 +300,10 @@ TEST(SendViaRedRat3, Scenarios) {
       expected.push_back(WithPath(line, ini));
     EXPECT_EQ(scenario.Log(), expected);
     EXPECT_EQ(scenario.Unreleased(), Lines{});
+    // GetDevice's result is the device interface itself.
+    for (const std::string& line : scenario.FullLog())
+      EXPECT_EQ(line.find("QueryInterface(IRedRat3Device)"), std::string::npos)
+          << line;
     if (!row.reads_settings) {
       // The application opens its settings at the first lookup and, where
       // the file is parsed once, keeps what it read: a file changed after
