@@ -1,10 +1,12 @@
 #ifndef ZAPLINE_PLATFORM_OS_H_
 #define ZAPLINE_PLATFORM_OS_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/profile.h"
 
 namespace zapline {
 
@@ -24,6 +26,10 @@ class Os {
                            UINT type) = 0;
   // A plain blocking pause of the calling thread.
   virtual void Sleep(DWORD milliseconds) = 0;
+  // The settings file at `path`, for lookups.
+  virtual std::unique_ptr<Profile> OpenSettings(const std::string& path) {
+    return OpenProfile(path);
+  }
 };
 
 // The system's own services (one implementation per platform).

@@ -43,7 +43,7 @@ void CWinApp::SetProfileName(const std::string& path) {
 }
 
 zapline::Profile& CWinApp::OpenedProfile() {
-  if (!profile_) profile_ = zapline::OpenProfile(profile_name_);
+  if (!profile_) profile_ = zapline::CurrentOs().OpenSettings(profile_name_);
   return *profile_;
 }
 

@@ -2,6 +2,7 @@
 #define ZAPLINE_TESTING_FAKE_OS_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ class FakeOs : public Os {
     sleeps.push_back(milliseconds);
     if (on_sleep) on_sleep(milliseconds);
   }
+  // The real settings file, with every lookup recorded in `lookups` as
+  // "Section/Key" (and how often the file was opened in `opened`).
+  std::unique_ptr<Profile> OpenSettings(const std::string& path) override {
+    ++opened;
+    return std::make_unique<RecordingProfile>(OpenProfile(path), lookups);
+  }
 
   // The texts of the messages shown so far.
   std::vector<std::string> Texts() const {
@@ -48,11 +55,34 @@ class FakeOs : public Os {
   std::vector<std::string> arguments;
   std::vector<Message> messages;
   std::vector<DWORD> sleeps;
+  std::vector<std::string> lookups;
+  int opened = 0;
   // Lets a test see where in a sequence of calls a box or pause came.
   std::function<void(const std::string&)> on_message;
   std::function<void(DWORD)> on_sleep;
 
  private:
+  class RecordingProfile : public Profile {
+   public:
+    RecordingProfile(std::unique_ptr<Profile> profile,
+                     std::vector<std::string>& lookups)
+        : profile_(std::move(profile)), lookups_(lookups) {}
+    std::string GetString(const char* section, const char* key,
+                          const char* default_value) override {
+      lookups_.push_back(std::string(section) + "/" + key);
+      return profile_->GetString(section, key, default_value);
+    }
+    UINT GetInt(const char* section, const char* key,
+                int default_value) override {
+      lookups_.push_back(std::string(section) + "/" + key);
+      return profile_->GetInt(section, key, default_value);
+    }
+
+   private:
+    std::unique_ptr<Profile> profile_;
+    std::vector<std::string>& lookups_;
+  };
+
   Os* previous_;
 };
 

@@ -1,0 +1,84 @@
+// Which settings a run reads, and when: a lookup has no effect of its own
+// to see, so the tests' operating system records them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/zapline_app.h"
+#include "testing/fake_components.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fake = zapline::fake;
+
+const char kRedRat2Settings[] =
+    "[General]\r\nPort=1\r\n[Buttons]\r\n1=one\r\n3=three\r\n";
+const char kRedRat3Settings[] =
+    "[General]\r\nRedRat3Name=RR3\r\nSignalDatabase=db.xml\r\n"
+    "DeviceName=Box\r\n[Buttons]\r\n1=one\r\n";
+
+TEST(SettingsReads, EachKeyOnlyWhenTheRunNeedsIt) {
+  const struct {
+    const char* name;
+    std::string settings;
+    const char* list;
+    fake::Config config;
+    Lines lookups;
+  } cases[] = {
+      {"usage", kRedRat2Settings, "", {}, {}},
+      {"redrat2: every token once, when reached, never DELAY",
+       kRedRat2Settings,
+       "1,DELAY,3,1",
+       [] { fake::Config c; c.ports = {1}; return c; }(),
+       {"General/RedRat3Name", "General/Port", "Buttons/1", "Buttons/3",
+        "Buttons/1"}},
+      {"redrat2: nothing after the missing definition",
+       kRedRat2Settings,
+       "1,2,3",
+       [] { fake::Config c; c.ports = {1}; return c; }(),
+       {"General/RedRat3Name", "General/Port", "Buttons/1", "Buttons/2"}},
+      {"redrat2: no connections object, no Port",
+       kRedRat2Settings,
+       "1",
+       [] { fake::Config c; c.redrat2_connections.registered = false; return c; }(),
+       {"General/RedRat3Name"}},
+      {"redrat3: both General keys, Buttons never",
+       kRedRat3Settings,
+       "1,DELAY,2",
+       {},
+       {"General/RedRat3Name", "General/SignalDatabase", "General/DeviceName"}},
+      {"redrat3: no DeviceName without a SignalDatabase",
+       "[General]\r\nRedRat3Name=RR3\r\nDeviceName=Box\r\n",
+       "1",
+       {},
+       {"General/RedRat3Name", "General/SignalDatabase"}},
+      {"redrat3: a failed GetDevice comes before the settings",
+       kRedRat3Settings,
+       "1",
+       [] {
+         fake::Config c;
+         c.outcomes = {fake::Fails(fake::Op::kGetDevice, 1, E_FAIL)};
+         return c;
+       }(),
+       {"General/RedRat3Name"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zapline::TempDir dir;
+    dir.WriteFile("Zapline.ini", c.settings);
+    fake::Scenario scenario(c.config);
+    scenario.os.module_file_name = dir.Path("Zapline.exe");
+    if (*c.list) scenario.os.arguments = {c.list};
+    CZaplineApp app;
+    app.InitInstance();
+    EXPECT_EQ(scenario.os.lookups, c.lookups);
+    // The file is opened once per run, however many lookups follow.
+    EXPECT_EQ(scenario.os.opened, c.lookups.empty() ? 0 : 1);
+  }
+}
+
+}  // namespace
