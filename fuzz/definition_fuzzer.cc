@@ -1,0 +1,21 @@
+// Signal definition texts (Pronto hex and raw timing): any text either
+// parses into a signal the transmitters can send, or is refused with a
+// DefinitionError that says why.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "components/definition.h"
+#include "fuzz/signal_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    CheckSignal(zapline::ir::ParseDefinition(text));
+  } catch (const zapline::ir::DefinitionError& error) {
+    if (std::string(error.what()).empty()) std::abort();
+  }
+  return 0;
+}

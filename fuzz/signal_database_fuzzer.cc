@@ -1,0 +1,32 @@
+// Signal database texts: any text either reads into devices whose every
+// signal can be found by name and sent, or is refused with a DatabaseError
+// naming the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "components/signal_database.h"
+#include "fuzz/signal_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using zapline::ir::DatabaseError;
+  using zapline::ir::SignalDatabase;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string file = "/fuzz/signals.txt";
+  try {
+    const SignalDatabase database = SignalDatabase::Parse(text, file);
+    for (const auto& device : database.Devices()) {
+      for (const auto& signal : device.second.signals) {
+        CheckSignal(signal.second.signal);
+        if (&database.Find(device.first, signal.first) != &signal.second)
+          std::abort();
+      }
+    }
+  } catch (const DatabaseError& error) {
+    // "FILE:LINE: what", or "FILE holds no signals ..." for a whole file.
+    if (std::string(error.what()).rfind(file, 0) != 0) std::abort();
+  }
+  return 0;
+}
