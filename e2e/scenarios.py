@@ -129,7 +129,8 @@ class Case:
 
 def cases(source_dir):
     def example(family):
-        path = os.path.join(source_dir, 'docs', 'examples', family, 'Zapline.ini')
+        path = os.path.join(source_dir, 'examples', 'windows', family,
+                            'Zapline.ini')
         with open(path, encoding='utf-8') as f:
             return f.read()
 
