@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +33,8 @@
 //   quotes too, like a value.
 // - A file that cannot be opened (a folder, unreadable, or in a folder that
 //   does not exist) gives every default; a missing file is simply empty.
+//   So does anything that is not a plain file: a pipe would block the run
+//   and a device such as /dev/zero would never end.
 // - A UTF-8 byte-order mark is skipped, and a UTF-16 file (marked by its
 //   byte-order mark) is read as text; anything else is taken byte for byte,
 //   as the system's own code page round-trips it.
@@ -61,14 +64,31 @@ std::string_view UpToNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-// Names are stored and looked up in this form.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+// Names compare without regard to ASCII case, and hash the same way.
+struct NameHash {
+  size_t operator()(std::string_view name) const {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : name) {
+      hash ^= static_cast<unsigned char>(LowerAscii(c));
+      hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+
+struct NameEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+  }
+};
 
 std::string_view WithoutQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -175,7 +195,9 @@ class PosixProfile : public Profile {
   explicit PosixProfile(const std::string& path) {
     std::string bytes;
     opened_ = Read(path, &bytes);
-    if (opened_) Parse(Decoded(std::move(bytes)));
+    if (!opened_) return;
+    text_ = Decoded(std::move(bytes));
+    Parse(text_);
   }
 
   std::string GetString(const char* section, const char* key,
@@ -184,7 +206,8 @@ class PosixProfile : public Profile {
     while (fallback.size() > 1 && fallback.back() == ' ')
       fallback.remove_suffix(1);
     if (!opened_) return std::string(fallback);
-    if (const Entry* entry = Find(section, key)) return entry->value;
+    if (const Entry* entry = Find(section, key))
+      return std::string(entry->value);
     return std::string(WithoutQuotes(fallback));
   }
 
@@ -197,19 +220,21 @@ class PosixProfile : public Profile {
   }
 
  private:
+  // Names and values are views into the file's text, kept whole here.
   struct Entry {
-    bool has_value;     // false for a line without =
-    std::string value;  // without its quotes
+    bool has_value = false;  // false for a line without =
+    std::string_view value;  // without its quotes
   };
-  using Keys = std::unordered_map<std::string, Entry>;
+  using Keys = std::unordered_map<std::string_view, Entry, NameHash, NameEqual>;
 
   // False when the system would not open the file at all. A file that is
   // merely missing (its folder exists) opens as an empty one.
   static bool Read(const std::string& path, std::string* bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a pipe does not wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno == ENOENT && ParentIsFolder(path);
     struct stat info;
-    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
       close(fd);
       return false;
     }
@@ -241,11 +266,17 @@ class PosixProfile : public Profile {
 
   void Parse(std::string_view text) {
     // Keys of a section seen before go nowhere.
-    Keys* keys = &sections_[std::string()];
+    Keys* keys = &sections_[std::string_view()];
+    // The next CR and the next LF, each searched for again only once passed.
+    size_t next_cr = text.find('\r'), next_lf = text.find('\n');
     size_t at = 0;
     while (at < text.size()) {
       const size_t start = at;
-      while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+      if (next_cr != std::string_view::npos && next_cr < at)
+        next_cr = text.find('\r', at);
+      if (next_lf != std::string_view::npos && next_lf < at)
+        next_lf = text.find('\n', at);
+      at = std::min(std::min(next_cr, next_lf), text.size());
       const std::string_view line = Trim(text.substr(start, at - start));
       while (at < text.size() && (text[at] == '\n' || text[at] == '\r')) ++at;
       if (line.empty()) continue;
@@ -253,8 +284,8 @@ class PosixProfile : public Profile {
       if (line.front() == '[') {
         const std::string_view::size_type close = line.rfind(']');
         if (close != std::string_view::npos && close > 0) {
-          const auto added = sections_.try_emplace(
-              Folded(UpToNul(Trim(line.substr(1, close - 1)))));
+          const auto added =
+              sections_.try_emplace(UpToNul(Trim(line.substr(1, close - 1))));
           keys = added.second ? &added.first->second : nullptr;
           continue;
         }
@@ -263,30 +294,32 @@ class PosixProfile : public Profile {
 
       const std::string_view::size_type equals = line.find('=');
       if (equals == std::string_view::npos) {
-        keys->try_emplace(Folded(UpToNul(line)), Entry{false, std::string()});
+        keys->try_emplace(UpToNul(line));
         continue;
       }
-      const std::string name = Folded(UpToNul(Trim(line.substr(0, equals))));
-      if (keys->count(name) != 0) continue;
-      const std::string_view value =
+      const auto added =
+          keys->try_emplace(UpToNul(Trim(line.substr(0, equals))));
+      if (!added.second) continue;
+      added.first->second.has_value = true;
+      added.first->second.value =
           WithoutQuotes(UpToNul(Trim(line.substr(equals + 1))));
-      keys->emplace(name, Entry{true, std::string(value)});
     }
   }
 
   // The value's entry; null when missing or without a value.
   const Entry* Find(const char* section, const char* key) const {
     if (!section || !key) return nullptr;
-    const auto found = sections_.find(Folded(Trim(section)));
+    const auto found = sections_.find(Trim(section));
     if (found == sections_.end()) return nullptr;
-    const auto entry = found->second.find(Folded(Trim(key)));
+    const auto entry = found->second.find(Trim(key));
     if (entry == found->second.end() || !entry->second.has_value)
       return nullptr;
     return &entry->second;
   }
 
   bool opened_ = false;
-  std::unordered_map<std::string, Keys> sections_;
+  std::string text_;
+  std::unordered_map<std::string_view, Keys, NameHash, NameEqual> sections_;
 };
 
 }  // namespace
