@@ -335,6 +335,48 @@ def cases(source_dir):
                     box('Please specify a "SignalDatabase" value in the ini '
                         f'file "{ZAPLINE_INI}"'),
                     'delete RedRat3Device#2', 'delete RedRat3Connections#1']),
+        Case('redrat3-no-device-name-setting', '{exe} Power',
+             ini='[General]\nRedRat3Name=RedRat3-1\n'
+                 f'SignalDatabase={SIGNALS_PATH}\n',
+             files=signals, components='devices RedRat3-1',
+             boxes=[('Zapline', 'Please specify a "DeviceName" value in '
+                     f'the ini file "{ZAPLINE_INI}"')],
+             calls=[*created('RedRat3Connections#1', 'IRedRat3Connections'),
+                    'RedRat3Connections#1 GetDevice "RedRat3-1" -> 0 RedRat3Device#2',
+                    box('Please specify a "DeviceName" value in the ini '
+                        f'file "{ZAPLINE_INI}"'),
+                    'delete RedRat3Device#2', 'delete RedRat3Connections#1']),
+        # The database file is not where the settings say.
+        Case('redrat3-signal-database-missing', '{exe} Power', ini=redrat3,
+             files={SIGNALS_PATH.replace('Signals', 'Other'): SIGNALS},
+             components='devices RedRat3-1',
+             boxes=[('Zapline', 'RedRat3 COM Exception, Error:80070002, Cannot '
+                     f'open the signal database file "{SIGNALS_PATH}"')],
+             calls=[*created('RedRat3Connections#1', 'IRedRat3Connections'),
+                    'RedRat3Connections#1 GetDevice "RedRat3-1" -> 0 RedRat3Device#2',
+                    *created('SignalDatabase#3', 'ISignalDatabase'),
+                    f'SignalDatabase#3 LoadFile {quote(SIGNALS_PATH)} -> 80070002 '
+                    'ErrorInfo#4',
+                    *error_info_asked('SignalDatabase#3', 'ISignalDatabase'),
+                    'delete SignalDatabase#3', 'delete RedRat3Device#2',
+                    described('ErrorInfo#4', 'Cannot open the signal database '
+                              f'file "{SIGNALS_PATH}"'),
+                    box('RedRat3 COM Exception, Error:80070002, Cannot open the '
+                        f'signal database file "{SIGNALS_PATH}"'),
+                    'delete ErrorInfo#4', 'delete RedRat3Connections#1']),
+        # No device for the name: the database is still made and loaded,
+        # then attaching it goes through a null device.
+        Case('redrat3-no-device', '{exe} Power', ini=redrat3, files=signals,
+             components='null RedRat3Connections.GetDevice',
+             boxes=[('Zapline', 'RedRat3 COM Exception, Error:80004003, ')],
+             calls=[*created('RedRat3Connections#1', 'IRedRat3Connections'),
+                    'RedRat3Connections#1 GetDevice "RedRat3-1" -> 0 null',
+                    *created('SignalDatabase#2', 'ISignalDatabase'),
+                    f'SignalDatabase#2 LoadFile {quote(SIGNALS_PATH)} -> 0 '
+                    f'{len(SIGNALS.splitlines()) - 1} signals',
+                    'delete SignalDatabase#2',
+                    box('RedRat3 COM Exception, Error:80004003, '),
+                    'delete RedRat3Connections#1']),
         Case('redrat3-signal-database-unregistered', '{exe} Power', ini=redrat3,
              files=signals,
              components='register RedRat2Connections RedRat2PortObject RedRat3Connections',
