@@ -10,8 +10,10 @@ endif()
 
 file(REMOVE_RECURSE "${FOLDER}")
 set(deep "${FOLDER}")
-foreach(level RANGE 1 24)
-  string(APPEND deep "/level-${level}-of-a-folder-tree-deeper-than-MAX_PATH")
+# Few folders with long names, as users make them: on Windows the settings
+# file is then still reached through its short path.
+foreach(level RANGE 1 8)
+  string(APPEND deep "/level-${level}-of-a-folder-tree-deeper-than-MAX_PATH-whose-folders-have-names-as-long-as-the-long-names-that-people-give-their-folders-now")
 endforeach()
 file(MAKE_DIRECTORY "${deep}")
 file(COPY "${PROGRAM}" DESTINATION "${deep}")

@@ -25,6 +25,8 @@ TEST(DeepFolder, DISABLED_ModuleAndSettingsPathsAreWhole) {
   std::string bytes, error;
   EXPECT_TRUE(ReadFileBytes(SettingsFilePath(), &bytes, &error)) << error;
   EXPECT_EQ(bytes, "[Deep]\r\nFound=yes\r\n");
+  EXPECT_EQ(OpenProfile(SettingsFilePath())->GetString("Deep", "Found", ""),
+            "yes");
 }
 
 }  // namespace

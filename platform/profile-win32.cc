@@ -1,4 +1,6 @@
 #include <cstring>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/profile.h"
@@ -11,13 +13,41 @@ namespace {
 // characters and fails on a longer one.
 constexpr size_t kLongestDefault = 32766;
 
+// The system opens no settings file whose full path is MAX_PATH
+// characters or longer (every lookup gives the default). Such a file is
+// reached through its short (8.3) path where the volume keeps short names;
+// where it does not, the long path is all there is.
+std::string ReachablePath(const std::string& path) {
+  if (path.size() < MAX_PATH) return path;
+  const int wide_length =
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+  if (wide_length <= 0) return path;
+  std::wstring wide = L"\\\\?\\";
+  const size_t prefix = wide.size();
+  wide.resize(prefix + static_cast<size_t>(wide_length));
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[prefix], wide_length);
+  std::vector<wchar_t> shorter(wide.size() + 1);
+  const DWORD length = GetShortPathNameW(
+      wide.c_str(), shorter.data(), static_cast<DWORD>(shorter.size()));
+  if (length == 0 || length >= shorter.size()) return path;
+  const wchar_t* start = shorter.data();
+  if (std::wcsncmp(start, L"\\\\?\\", 4) == 0) start += 4;
+  const int size = WideCharToMultiByte(CP_ACP, 0, start, -1, nullptr, 0,
+                                       nullptr, nullptr);
+  if (size <= 0 || size > MAX_PATH) return path;
+  std::string result(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, start, -1, &result[0], size, nullptr,
+                      nullptr);
+  result.resize(static_cast<size_t>(size) - 1);
+  return result;
+}
+
 // Each lookup asks the system, as the framework does, with the file's full
-// path so that nothing is looked for in the Windows folder. The system
-// opens no file whose full path is MAX_PATH characters or longer: every
-// lookup in it gives the default.
+// path so that nothing is looked for in the Windows folder.
 class Win32Profile : public Profile {
  public:
-  explicit Win32Profile(std::string path) : path_(std::move(path)) {}
+  explicit Win32Profile(const std::string& path)
+      : path_(ReachablePath(path)) {}
 
   std::string GetString(const char* section, const char* key,
                         const char* default_value) override {
