@@ -28,6 +28,7 @@ TEST(BadInput, SettingsThatAreNoPlainFileGiveEveryDefault) {
   const struct {
     const char* name;
     std::function<bool(const std::string& path)> make;
+    bool unprivileged_only = false;  // root reads files whatever their mode
   } cases[] = {
       {"a pipe, which no one writes",
        [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
@@ -43,16 +44,15 @@ TEST(BadInput, SettingsThatAreNoPlainFileGiveEveryDefault) {
        [](const std::string& path) {
          return zapline::WriteFileBytes(path, "[Buttons]\n1=d1\n") &&
                 chmod(path.c_str(), 0) == 0;
-       }},
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     zapline::TempDir dir;
     const std::string settings = dir.Path("Zapline.ini");
     ASSERT_TRUE(c.make(settings));
-    if (std::string(c.name).find("may not read") != std::string::npos &&
-        access(settings.c_str(), R_OK) == 0)
-      continue;  // this user reads files whatever their permissions
+    if (c.unprivileged_only && geteuid() == 0) continue;
     fake::Config config;
     config.ports = {1};
     fake::Scenario scenario(config);

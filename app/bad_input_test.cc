@@ -176,12 +176,14 @@ std::vector<Row> Rows() {
                     {Port("d99999"), Port("d0"), Port("d54321")}});
   }
   {
+    // A thousand values of a thousand bytes, each of a letter of its own.
+    const auto value = [](int i) { return std::string(1000, static_cast<char>('a' + i % 26)); };
     std::string settings = "[Buttons]\r\n";
     for (int i = 0; i < 1000; ++i)
-      settings += "b" + std::to_string(i) + "=" + std::string(1000, 'v') + "\r\n";
+      settings += "b" + std::to_string(i) + "=" + value(i) + "\r\n";
     rows.push_back({"1 MB of values: each lookup gives its own whole",
                     settings, "b999,b0", OnePort,
-                    {Port(std::string(1000, 'v')), Port(std::string(1000, 'v'))}});
+                    {Port(value(999)), Port(value(0))}});
   }
   rows.push_back({"NUL bytes in the file end a name or a value",
                   "[General]\r\nPort=1\r\n[Buttons]\r\n1=ab\0cd\r\n2\0junk=two\r\n"s,
