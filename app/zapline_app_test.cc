@@ -19,7 +19,7 @@ const char kUsage[] = "Usage: Zapline ButtonsToSend";
 // whatever the executable is called.
 TEST(SendButtons, WithoutAButtonListShowsTheUsageOnly) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {}, {"/x"}, {"-x", "/y"}, {""}};
+      {}, {"/x"}, {"-x", "/y"}, {""}, {"-"}};
   for (const auto& arguments : command_lines) {
     zapline::FakeOs os;
     os.module_file_name = "C:\\Tools\\Renamed.exe";
@@ -46,6 +46,8 @@ TEST(CommandLine, TheFirstPlainArgumentIsTheButtonList) {
       {{"/p", "-q", "5,DELAY"}, "5,DELAY"},
       {{"   "}, "   "},
       {{"a", "b"}, "a"},
+      // An empty argument is no list and takes no list's place.
+      {{"", "5"}, "5"},
   };
   for (const auto& c : cases) {
     zapline::FakeOs os;

@@ -30,7 +30,8 @@ ComError::~ComError() {
 std::string ComError::Description() const {
   if (!info_) return std::string();
   BSTR description = nullptr;
-  info_->GetDescription(&description);  // a failure leaves no description
+  // A failed call has no description, whatever it left in the slot.
+  if (FAILED(info_->GetDescription(&description))) description = nullptr;
   std::string text = AnsiFromWide(description);
   SysFreeString(description);
   return text;

@@ -15,7 +15,10 @@ HRESULT CreateVendorObject(REFCLSID clsid, REFIID iid, void** object) {
   if (SUCCEEDED(hr)) {
     if (!unknown) return E_POINTER;  // success with nothing handed out
     hr = OleRun(unknown);
-    if (SUCCEEDED(hr)) hr = unknown->QueryInterface(iid, object);
+    if (SUCCEEDED(hr)) {
+      hr = unknown->QueryInterface(iid, object);
+      if (FAILED(hr)) *object = nullptr;  // whatever a refusal left there
+    }
     unknown->Release();
   }
   return hr;

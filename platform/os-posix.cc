@@ -34,7 +34,10 @@ class PosixOs : public Os {
   // error, prefixed with the program's name.
   void ShowMessage(const std::string& title, const std::string& text,
                    UINT) override {
-    std::string line = title + ": " + text + "\n";
+    std::string line = title + ": " + text;
+    for (char& c : line)
+      if (c == '\n' || c == '\r') c = ' ';
+    line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

@@ -199,6 +199,9 @@ class PosixProfile : public Profile {
     text_ = Decoded(std::move(bytes));
     Parse(text_);
   }
+  // The index points into text_: a copy would point into another's.
+  PosixProfile(const PosixProfile&) = delete;
+  PosixProfile& operator=(const PosixProfile&) = delete;
 
   std::string GetString(const char* section, const char* key,
                         const char* default_value) override {

@@ -67,7 +67,9 @@ int AfxMessageBox(const std::string& text, UINT type, UINT) {
     title = zapline::BaseNameWithoutExtension(
         zapline::CurrentOs().ModuleFileName());
   }
-  if ((type & 0xF0u) == 0) type |= MB_ICONEXCLAMATION;
+  // As the framework: an OK or OK/Cancel box that names no icon gets the
+  // warning icon.
+  if ((type & 0xF0u) == 0 && (type & 0x0Fu) <= 1u) type |= MB_ICONEXCLAMATION;
   if (g_app) ++g_app->messages_shown_;
   zapline::CurrentOs().ShowMessage(title, text, type);
   return IDOK;

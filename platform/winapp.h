@@ -62,7 +62,7 @@ class CWinApp {
   int messages_shown_ = 0;
 };
 
-// The one application object (the last constructed that still exists).
+// The one application object: the last one constructed, until it ends.
 CWinApp* AfxGetApp();
 
 // A modal box with the application's name as its title; the type gets the

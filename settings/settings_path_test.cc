@@ -18,6 +18,9 @@ TEST(SettingsFilePath, FollowsTheExecutable) {
       {"C:\\Tools\\zap.line.exe", "C:\\Tools\\zap.line.ini"},
       {"/usr/local/bin/zapline", "/usr/local/bin/zapline.ini"},
       {"/opt/v1.2/zapline", "/opt/v1.2/zapline.ini"},
+      {"C:\\Tools\\Zapline.", "C:\\Tools\\Zapline.ini"},
+      {"C:/Tools/zap.exe", "C:/Tools/zap.ini"},
+      {"/opt/.zapline", "/opt/.ini"},
   };
   for (const auto& c : cases) {
     zapline::FakeOs os;
