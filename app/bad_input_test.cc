@@ -14,6 +14,7 @@
 #include "app/zapline_app.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "testing/fake_components.h"
+#include "testing/scenario_table.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -117,12 +118,8 @@ void Check(const Row& row, const RunResult& run) {
   }
   EXPECT_TRUE(run.sent == row.sent);
   Lines expected;
-  if (!row.message.empty()) {
-    std::string message = row.message;
-    const size_t at = message.find("{ini}");
-    if (at != std::string::npos) message.replace(at, 5, run.settings_path);
-    expected.push_back(message);
-  }
+  if (!row.message.empty())
+    expected.push_back(fake::WithIniPath(row.message, run.settings_path));
   ASSERT_EQ(run.messages.size(), expected.size());
   if (!expected.empty()) {
     EXPECT_EQ(run.messages[0].size(), expected[0].size());

@@ -8,6 +8,7 @@
 
 #include "platform/winapp.h"
 #include "testing/fake_components.h"
+#include "testing/scenario_table.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -19,6 +20,7 @@ using zapline::fake::Fails;
 using zapline::fake::NullResult;
 using zapline::fake::Op;
 using zapline::fake::Scenario;
+using zapline::fake::TableRun;
 
 const HRESULT kNotReady = static_cast<HRESULT>(0x80040201u);
 const HRESULT kRunFailed = static_cast<HRESULT>(0x80040005u);
@@ -42,13 +44,6 @@ struct Row {
   // for the settings file's full path.
   Lines log;
 };
-
-std::string WithPath(std::string line, const std::string& path) {
-  const std::string mark = "{ini}";
-  const size_t at = line.find(mark);
-  if (at != std::string::npos) line.replace(at, mark.size(), path);
-  return line;
-}
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -344,22 +339,10 @@ const std::vector<Row>& Rows() {
 TEST(SendViaRedRat2, Scenarios) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
-    zapline::TempDir folder;
-    const std::string ini = folder.WriteFile("Zapline.ini", row.ini);
-    Config config;
-    row.components(config);
-    {
-      Scenario scenario(config);
-      CWinApp app;
-      app.SetProfileName(ini);
-      std::string buttons = row.buttons;
-      SendViaRedRat2(app, buttons);
-      Lines expected;
-      for (const std::string& line : row.log)
-        expected.push_back(WithPath(line, ini));
-      EXPECT_EQ(scenario.Log(), expected);
-      EXPECT_EQ(scenario.Unreleased(), Lines{});
-    }
+    TableRun run(row.ini, row.components);
+    std::string buttons = row.buttons;
+    SendViaRedRat2(run.app, buttons);
+    run.ExpectLog(row.log);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/winapp.h"
 #include "testing/fake_components.h"
+#include "testing/scenario_table.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -19,6 +20,7 @@ using zapline::fake::Fails;
 using zapline::fake::NullResult;
 using zapline::fake::Op;
 using zapline::fake::Scenario;
+using zapline::fake::TableRun;
 
 const HRESULT kNotReady = static_cast<HRESULT>(0x80040201u);
 const HRESULT kRunFailed = static_cast<HRESULT>(0x80040005u);
@@ -57,13 +59,6 @@ struct Row {
   // False where the run must end before the back end's first lookup.
   bool reads_settings = true;
 };
-
-std::string WithPath(std::string line, const std::string& path) {
-  const std::string mark = "{ini}";
-  const size_t at = line.find(mark);
-  if (at != std::string::npos) line.replace(at, mark.size(), path);
-  return line;
-}
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
@@ -284,33 +279,21 @@ const std::vector<Row>& Rows() {
 TEST(SendViaRedRat3, Scenarios) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
-    zapline::TempDir folder;
-    const std::string ini = row.ini.empty()
-                                ? folder.Path("Zapline.ini")
-                                : folder.WriteFile("Zapline.ini", row.ini);
-    Config config;
-    row.components(config);
-    Scenario scenario(config);
-    CWinApp app;
-    app.SetProfileName(ini);
+    TableRun run(row.ini, row.components);
     std::string buttons = row.buttons;
-    SendViaRedRat3(app, buttons, kName);
-    Lines expected;
-    for (const std::string& line : row.log)
-      expected.push_back(WithPath(line, ini));
-    EXPECT_EQ(scenario.Log(), expected);
-    EXPECT_EQ(scenario.Unreleased(), Lines{});
+    SendViaRedRat3(run.app, buttons, kName);
+    run.ExpectLog(row.log);
     // GetDevice's result is the device interface itself.
-    for (const std::string& line : scenario.FullLog())
+    for (const std::string& line : run.scenario.FullLog())
       EXPECT_EQ(line.find("QueryInterface(IRedRat3Device)"), std::string::npos)
           << line;
     if (!row.reads_settings) {
       // The application opens its settings at the first lookup and, where
       // the file is parsed once, keeps what it read: a file changed after
       // the run shows through only if the run made no lookup at all.
-      folder.WriteFile("Zapline.ini",
-                       "[General]\r\nSignalDatabase=written later\r\n");
-      EXPECT_EQ(app.GetProfileString("General", "SignalDatabase", ""),
+      run.folder.WriteFile("Zapline.ini",
+                           "[General]\r\nSignalDatabase=written later\r\n");
+      EXPECT_EQ(run.app.GetProfileString("General", "SignalDatabase", ""),
                 "written later")
           << "the settings were read during the run";
     }
