@@ -57,6 +57,20 @@ struct Invalid {
   const char* message;
 };
 
+// Each text is refused with exactly its message.
+template <size_t N>
+void ExpectEachRejected(const Invalid (&cases)[N]) {
+  for (const Invalid& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseDefinition(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const DefinitionError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
 TEST(ParseDefinition, SaysWhatIsWrongWithAProntoCode) {
   const Invalid cases[] = {
       {"0000 006D 0002 0000 0156 00AB 0015",
@@ -98,15 +112,7 @@ TEST(ParseDefinition, SaysWhatIsWrongWithAProntoCode) {
        "Pronto code: word 8 \"XXXX\" is not a four-digit hexadecimal "
        "number"},
   };
-  for (const Invalid& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      ParseDefinition(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const DefinitionError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
-  }
+  ExpectEachRejected(cases);
 }
 
 TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
@@ -158,15 +164,7 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
        "raw timing: value 2 (carrier) is not a pulse (+N) or space (-N) in "
        "whole microseconds"},
   };
-  for (const Invalid& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      ParseDefinition(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const DefinitionError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
-  }
+  ExpectEachRejected(cases);
 }
 
 TEST(ParseDefinition, NamesBothFormsForTextThatIsNeither) {
@@ -179,15 +177,7 @@ TEST(ParseDefinition, NamesBothFormsForTextThatIsNeither) {
                "code nor raw timing: give a Pronto code (0000 006D ...) or "
                "raw timing (+9000 -4500 ...)"},
   };
-  for (const Invalid& c : cases) {
-    SCOPED_TRACE(c.text);
-    try {
-      ParseDefinition(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const DefinitionError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
-  }
+  ExpectEachRejected(cases);
 }
 
 // A full learned NEC code as remote databases give it: 34 once pairs.
