@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bad_input_test.h"
 #include "app/zapline_app.h"
 #include "testing/fake_components.h"
 #include "testing/temp_dir.h"
@@ -53,16 +54,7 @@ TEST(BadInput, SettingsThatAreNoPlainFileGiveEveryDefault) {
     const std::string settings = dir.Path("Zapline.ini");
     ASSERT_TRUE(c.make(settings));
     if (c.unprivileged_only && geteuid() == 0) continue;
-    fake::Config config;
-    config.ports = {1};
-    fake::Scenario scenario(config);
-    scenario.os.module_file_name = dir.Path("Zapline.exe");
-    scenario.os.arguments = {"1"};
-    CZaplineApp app;
-    app.InitInstance();
-    EXPECT_EQ(scenario.os.Texts(),
-              Lines{"Failed to find the button definition 1 in the ini file \"" +
-                    settings + "\""});
+    zapline::ExpectEveryDefault(dir);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bad_input_test.h"
 #include "app/zapline_app.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "testing/fake_components.h"
@@ -250,17 +251,7 @@ TEST(BadInput, ANulOnTheCommandLineEndsTheArgument) {
 TEST(BadInput, ASettingsPathThatIsAFolderGivesEveryDefault) {
   zapline::TempDir dir;
   ASSERT_TRUE(zapline::MakeFolder(dir.Path("Zapline.ini")));
-  fake::Config config;
-  config.ports = {1};
-  fake::Scenario scenario(config);
-  scenario.os.module_file_name = dir.Path("Zapline.exe");
-  scenario.os.arguments = {"1"};
-  CZaplineApp app;
-  app.InitInstance();
-  EXPECT_EQ(scenario.os.Texts(),
-            Lines{"Failed to find the button definition 1 in the ini file \"" +
-                  dir.Path("Zapline.ini") + "\""});
-  EXPECT_EQ(scenario.Log().front(), "create rr2connections");
+  EXPECT_EQ(zapline::ExpectEveryDefault(dir).front(), "create rr2connections");
 }
 
 // A settings path holding format directives is quoted as it is.
