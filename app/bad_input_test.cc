@@ -276,17 +276,14 @@ enum class Lie {
 
 long g_live = 0;  // references held on the liars' objects
 
-class LyingErrorInfo final : public IErrorInfo {
+// What the liars share: their lie, and reference counting that g_live
+// follows.
+template <class... Interfaces>
+class Liar : public Interfaces... {
  public:
-  explicit LyingErrorInfo(Lie lie) : lie_(lie) { ++g_live; }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    *object = nullptr;
-    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IErrorInfo))
-      return E_NOINTERFACE;
-    *object = static_cast<IErrorInfo*>(this);
-    AddRef();
-    return S_OK;
-  }
+  explicit Liar(Lie lie) : lie_(lie) { ++g_live; }
+  Liar(const Liar&) = delete;
+  Liar& operator=(const Liar&) = delete;
   ULONG STDMETHODCALLTYPE AddRef() override {
     ++g_live;
     return static_cast<ULONG>(++references_);
@@ -296,6 +293,26 @@ class LyingErrorInfo final : public IErrorInfo {
     const long left = --references_;
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
+  }
+
+ protected:
+  virtual ~Liar() = default;
+  const Lie lie_;
+
+ private:
+  long references_ = 1;
+};
+
+class LyingErrorInfo final : public Liar<IErrorInfo> {
+ public:
+  using Liar::Liar;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    *object = nullptr;
+    if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IErrorInfo))
+      return E_NOINTERFACE;
+    *object = static_cast<IErrorInfo*>(this);
+    AddRef();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetGUID(GUID*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetSource(BSTR*) override { return E_NOTIMPL; }
@@ -308,14 +325,13 @@ class LyingErrorInfo final : public IErrorInfo {
   HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD*) override { return E_NOTIMPL; }
 
  private:
-  ~LyingErrorInfo() = default;
-  Lie lie_;
-  long references_ = 1;
+  ~LyingErrorInfo() override = default;
 };
 
-class LyingConnections final : public IRedRat2Connections, public ISupportErrorInfo {
+class LyingConnections final
+    : public Liar<IRedRat2Connections, ISupportErrorInfo> {
  public:
-  explicit LyingConnections(Lie lie) : lie_(lie) { ++g_live; }
+  using Liar::Liar;
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     *object = nullptr;
     if (IsEqualGUID(riid, IID_IUnknown)) {
@@ -331,16 +347,6 @@ class LyingConnections final : public IRedRat2Connections, public ISupportErrorI
     }
     AddRef();
     return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    ++g_live;
-    return static_cast<ULONG>(++references_);
-  }
-  ULONG STDMETHODCALLTYPE Release() override {
-    --g_live;
-    const long left = --references_;
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
   }
   HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID) override {
     return S_OK;
@@ -360,9 +366,7 @@ class LyingConnections final : public IRedRat2Connections, public ISupportErrorI
   }
 
  private:
-  ~LyingConnections() = default;
-  Lie lie_;
-  long references_ = 1;
+  ~LyingConnections() override = default;
 };
 
 class LyingFactory final : public IClassFactory {
