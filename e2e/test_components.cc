@@ -100,6 +100,22 @@ class Tracked {
         (result.empty() ? std::string() : " " + result));
   }
 
+  // A call's line, and its result passed on.
+  HRESULT Logged(const std::string& what, HRESULT hr) const {
+    LogCall(what, hr);
+    return hr;
+  }
+
+  // QueryInterface's answer where `found` is what `iid` gives (null for
+  // nothing), logged, and counted when something is handed out.
+  HRESULT Answer(REFIID iid, void* found, void** out) {
+    *out = found;
+    const HRESULT hr = found ? S_OK : E_NOINTERFACE;
+    LogCall("QueryInterface " + InterfaceName(iid), hr);
+    if (found) DoAddRef();
+    return hr;
+  }
+
  private:
   std::string type_;
   std::string name_;
@@ -118,26 +134,18 @@ class ErrorInfo : public IErrorInfo, public Tracked {
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IErrorInfo))
-      *out = static_cast<IErrorInfo*>(this);
-    const HRESULT hr = *out ? S_OK : E_NOINTERFACE;
-    LogCall("QueryInterface " + InterfaceName(iid), hr);
-    if (*out) DoAddRef();
-    return hr;
+    const bool ours =
+        IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IErrorInfo);
+    return Answer(iid, ours ? static_cast<IErrorInfo*>(this) : nullptr, out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
 
   HRESULT STDMETHODCALLTYPE GetGUID(GUID* guid) override {
-    const HRESULT hr = system_->GetGUID(guid);
-    LogCall("GetGUID", hr);
-    return hr;
+    return Logged("GetGUID", system_->GetGUID(guid));
   }
   HRESULT STDMETHODCALLTYPE GetSource(BSTR* source) override {
-    const HRESULT hr = system_->GetSource(source);
-    LogCall("GetSource", hr);
-    return hr;
+    return Logged("GetSource", system_->GetSource(source));
   }
   HRESULT STDMETHODCALLTYPE GetDescription(BSTR* description) override {
     const HRESULT hr = system_->GetDescription(description);
@@ -146,14 +154,10 @@ class ErrorInfo : public IErrorInfo, public Tracked {
     return hr;
   }
   HRESULT STDMETHODCALLTYPE GetHelpFile(BSTR* file) override {
-    const HRESULT hr = system_->GetHelpFile(file);
-    LogCall("GetHelpFile", hr);
-    return hr;
+    return Logged("GetHelpFile", system_->GetHelpFile(file));
   }
   HRESULT STDMETHODCALLTYPE GetHelpContext(DWORD* context) override {
-    const HRESULT hr = system_->GetHelpContext(context);
-    LogCall("GetHelpContext", hr);
-    return hr;
+    return Logged("GetHelpContext", system_->GetHelpContext(context));
   }
 
  private:
@@ -211,11 +215,7 @@ class Component : public Interface,
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    *out = Find(iid);
-    const HRESULT hr = *out ? S_OK : E_NOINTERFACE;
-    LogCall("QueryInterface " + InterfaceName(iid), hr);
-    if (*out) DoAddRef();
-    return hr;
+    return Answer(iid, Find(iid), out);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return DoAddRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return DoRelease(); }
@@ -251,10 +251,7 @@ class Component : public Interface,
 
  protected:
   // The slots the program must never call.
-  HRESULT Unused(const char* operation) {
-    LogCall(operation, E_NOTIMPL);
-    return E_NOTIMPL;
-  }
+  HRESULT Unused(const char* operation) { return Logged(operation, E_NOTIMPL); }
 
   // What the scenario makes this call answer: S_OK, or a failure with its
   // error information left on the thread (`note` names it).
