@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/profile.h"
 
@@ -49,14 +51,22 @@ namespace zapline {
 namespace {
 
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r' || c == '\x1a';
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ' ' && (u == ' ' || (u >= '\t' && u <= '\r') || u == '\x1a');
+}
+
+std::string_view TrimFront(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimBack(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  return TrimBack(TrimFront(text));
 }
 
 std::string_view UpToNul(std::string_view text) {
@@ -64,31 +74,58 @@ std::string_view UpToNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// Names compare without regard to ASCII case, and hash the same way:
+// eight bytes at a time, each word with its ASCII capitals made small.
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
+uint64_t LowerAsciiWord(uint64_t word) {
+  const uint64_t low7 = word & (0x7F * kEachByte);
+  // The top bit of each byte: at least 'A'; past 'Z'.
+  const uint64_t from_a = low7 + (0x80 - 'A') * kEachByte;
+  const uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kEachByte;
+  const uint64_t capital = (from_a ^ past_z) & ~word & (0x80 * kEachByte);
+  return word | capital >> 2;  // 0x80 >> 2 is the case bit, 0x20
 }
 
-// Names compare without regard to ASCII case, and hash the same way.
-struct NameHash {
-  size_t operator()(std::string_view name) const {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : name) {
-      hash ^= static_cast<unsigned char>(LowerAscii(c));
-      hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+// Bytes `at` to `at` + 8 of `name`, as far as it goes. A shorter tail
+// comes as overlapping loads, each of its bytes at least once: the same
+// for names of the same length, which is all a hash and a compare need.
+uint64_t Word(std::string_view name, size_t at) {
+  const char* bytes = name.data() + at;
+  const size_t size = name.size() - at;
+  uint64_t word;
+  if (size >= 8) {
+    std::memcpy(&word, bytes, 8);
+  } else if (size >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + size - 4, 4);
+    word = static_cast<uint64_t>(first) << 32 | last;
+  } else {
+    const auto byte = [bytes](size_t i) {
+      return static_cast<uint64_t>(static_cast<unsigned char>(bytes[i]));
+    };
+    word = byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
   }
-};
+  return LowerAsciiWord(word);
+}
 
-struct NameEqual {
-  bool operator()(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
+uint64_t NameHash(std::string_view name) {
+  uint64_t hash = name.size() * 0x9E3779B97F4A7C15ull;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    hash = (hash ^ Word(name, at)) * 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 31;
   }
-};
+  return hash;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t at = 0; at < a.size(); at += 8) {
+    if (Word(a, at) != Word(b, at)) return false;
+  }
+  return true;
+}
 
 std::string_view WithoutQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -190,6 +227,111 @@ bool ParentIsFolder(const std::string& path) {
   return stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Sections and keys, each numbered in the order the file gives them,
+// found through one open-addressed table. A key belongs to its section's
+// number; a section to none (kSections). The entries are kept in blocks
+// that never move, so that the whole index is a handful of allocations
+// however many names the file has.
+class NameIndex {
+ public:
+  static constexpr uint32_t kSections = 0xFFFFFFFFu;
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  struct Entry {
+    std::string_view name;
+    std::string_view value;  // without its quotes
+    uint32_t section;
+    bool has_value;  // false for a line without =, and for a section
+  };
+
+  const Entry& at(uint32_t number) const {
+    return blocks_[number / kBlock][number % kBlock];
+  }
+  Entry& at(uint32_t number) {
+    return blocks_[number / kBlock][number % kBlock];
+  }
+
+  // The number of `name` in `section`, kNone when it has none.
+  uint32_t Find(uint32_t section, std::string_view name) const {
+    if (slots_.empty()) return kNone;
+    const uint32_t hash = Hash(section, name);
+    for (size_t i = hash >> shift_;; i = (i + 1) & (slots_.size() - 1)) {
+      const uint64_t slot = slots_[i];
+      if (slot == 0) return kNone;
+      const uint32_t number = static_cast<uint32_t>(slot) - 1;
+      if (static_cast<uint32_t>(slot >> 32) == hash &&
+          Is(number, section, name))
+        return number;
+    }
+  }
+
+  // The number of `name` in `section`, a new one (without a value) when it
+  // had none; `*added` tells which.
+  uint32_t Add(uint32_t section, std::string_view name, bool* added) {
+    // The table stays at most three quarters full.
+    if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
+    const uint32_t hash = Hash(section, name);
+    size_t i = hash >> shift_;
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      const uint64_t slot = slots_[i];
+      if (slot == 0) break;
+      const uint32_t number = static_cast<uint32_t>(slot) - 1;
+      if (static_cast<uint32_t>(slot >> 32) == hash &&
+          Is(number, section, name)) {
+        *added = false;
+        return number;
+      }
+    }
+    if (count_ % kBlock == 0) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(Entry{name, std::string_view(), section, false});
+    const uint32_t number = static_cast<uint32_t>(count_++);
+    slots_[i] = static_cast<uint64_t>(hash) << 32 | (number + 1);
+    *added = true;
+    return number;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1024;
+
+  // The top bits pick the slot, so they are mixed from every bit.
+  static uint32_t Hash(uint32_t section, std::string_view name) {
+    uint64_t hash = NameHash(name) ^ (section + 1ull) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    hash ^= hash >> 32;
+    return static_cast<uint32_t>(hash);
+  }
+
+  bool Is(uint32_t number, uint32_t section, std::string_view name) const {
+    const Entry& entry = at(number);
+    return entry.section == section && SameName(entry.name, name);
+  }
+
+  void Grow() {
+    // Numbers are 32-bit, and a slot's place comes from 32 hash bits.
+    if (slots_.size() >= (size_t{1} << 31)) throw std::bad_alloc();
+    std::vector<uint64_t> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    shift_ = 32;
+    for (size_t size = slots_.size(); size > 1; size /= 2) --shift_;
+    for (const uint64_t slot : old) {
+      if (slot == 0) continue;
+      size_t i = static_cast<uint32_t>(slot >> 32) >> shift_;
+      while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<std::vector<Entry>> blocks_;
+  size_t count_ = 0;
+  // An entry's hash above its number + 1; 0 is a free slot.
+  std::vector<uint64_t> slots_;
+  int shift_ = 32;
+};
+
 class PosixProfile : public Profile {
  public:
   explicit PosixProfile(const std::string& path) {
@@ -224,11 +366,7 @@ class PosixProfile : public Profile {
 
  private:
   // Names and values are views into the file's text, kept whole here.
-  struct Entry {
-    bool has_value = false;  // false for a line without =
-    std::string_view value;  // without its quotes
-  };
-  using Keys = std::unordered_map<std::string_view, Entry, NameHash, NameEqual>;
+  using Entry = NameIndex::Entry;
 
   // False when the system would not open the file at all. A file that is
   // merely missing (its folder exists) opens as an empty one.
@@ -241,19 +379,26 @@ class PosixProfile : public Profile {
       close(fd);
       return false;
     }
-    if (info.st_size > 0) bytes->reserve(static_cast<size_t>(info.st_size));
+    // Read straight into the text for the size the file has; whatever it
+    // gained since (or all of it, where the size is not told) comes after.
+    bytes->resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
+    size_t have = 0;
     char chunk[65536];
     for (;;) {
-      const ssize_t n = read(fd, chunk, sizeof chunk);
+      const bool direct = have < bytes->size();
+      const ssize_t n = direct ? read(fd, &(*bytes)[have], bytes->size() - have)
+                               : read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         // Opened but unreadable: the system then has no sections either.
-        bytes->clear();
+        have = 0;
         break;
       }
       if (n == 0) break;
-      bytes->append(chunk, static_cast<size_t>(n));
+      if (!direct) bytes->append(chunk, static_cast<size_t>(n));
+      have += static_cast<size_t>(n);
     }
+    bytes->resize(have);
     close(fd);
     return true;
   }
@@ -268,18 +413,26 @@ class PosixProfile : public Profile {
   }
 
   void Parse(std::string_view text) {
+    bool added;
+    uint32_t keys =
+        index_.Add(NameIndex::kSections, std::string_view(), &added);
     // Keys of a section seen before go nowhere.
-    Keys* keys = &sections_[std::string_view()];
-    // The next CR and the next LF, each searched for again only once passed.
+    bool keep = true;
+    // The next CR, LF and NUL, each searched for again only once passed:
+    // every byte is looked at about once for each.
     size_t next_cr = text.find('\r'), next_lf = text.find('\n');
+    size_t next_nul = text.find('\0');
     size_t at = 0;
     while (at < text.size()) {
       const size_t start = at;
-      if (next_cr != std::string_view::npos && next_cr < at)
-        next_cr = text.find('\r', at);
-      if (next_lf != std::string_view::npos && next_lf < at)
-        next_lf = text.find('\n', at);
+      if (next_cr < at) next_cr = text.find('\r', at);
+      if (next_lf < at) next_lf = text.find('\n', at);
       at = std::min(std::min(next_cr, next_lf), text.size());
+      if (next_nul < start) next_nul = text.find('\0', start);
+      const bool has_nul = next_nul < at;
+      const auto up_to_nul = [has_nul](std::string_view name) {
+        return has_nul ? UpToNul(name) : name;
+      };
       const std::string_view line = Trim(text.substr(start, at - start));
       while (at < text.size() && (text[at] == '\n' || text[at] == '\r')) ++at;
       if (line.empty()) continue;
@@ -287,42 +440,46 @@ class PosixProfile : public Profile {
       if (line.front() == '[') {
         const std::string_view::size_type close = line.rfind(']');
         if (close != std::string_view::npos && close > 0) {
-          const auto added =
-              sections_.try_emplace(UpToNul(Trim(line.substr(1, close - 1))));
-          keys = added.second ? &added.first->second : nullptr;
+          keys = index_.Add(NameIndex::kSections,
+                            up_to_nul(Trim(line.substr(1, close - 1))),
+                            &added);
+          keep = added;
           continue;
         }
       }
-      if (!keys) continue;
+      if (!keep) continue;
 
       const std::string_view::size_type equals = line.find('=');
       if (equals == std::string_view::npos) {
-        keys->try_emplace(UpToNul(line));
+        index_.Add(keys, up_to_nul(line), &added);
         continue;
       }
-      const auto added =
-          keys->try_emplace(UpToNul(Trim(line.substr(0, equals))));
-      if (!added.second) continue;
-      added.first->second.has_value = true;
-      added.first->second.value =
-          WithoutQuotes(UpToNul(Trim(line.substr(equals + 1))));
+      // The line has no blanks at its ends: the name has none in front,
+      // the value none behind.
+      const uint32_t number =
+          index_.Add(keys, up_to_nul(TrimBack(line.substr(0, equals))), &added);
+      if (!added) continue;
+      Entry& entry = index_.at(number);
+      entry.has_value = true;
+      entry.value =
+          WithoutQuotes(up_to_nul(TrimFront(line.substr(equals + 1))));
     }
   }
 
   // The value's entry; null when missing or without a value.
   const Entry* Find(const char* section, const char* key) const {
     if (!section || !key) return nullptr;
-    const auto found = sections_.find(Trim(section));
-    if (found == sections_.end()) return nullptr;
-    const auto entry = found->second.find(Trim(key));
-    if (entry == found->second.end() || !entry->second.has_value)
+    const uint32_t keys = index_.Find(NameIndex::kSections, Trim(section));
+    if (keys == NameIndex::kNone) return nullptr;
+    const uint32_t number = index_.Find(keys, Trim(key));
+    if (number == NameIndex::kNone || !index_.at(number).has_value)
       return nullptr;
-    return &entry->second;
+    return &index_.at(number);
   }
 
   bool opened_ = false;
   std::string text_;
-  std::unordered_map<std::string_view, Keys, NameHash, NameEqual> sections_;
+  NameIndex index_;
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "platform/profile.h"
@@ -34,6 +37,26 @@ TEST(PosixProfile, UnreadableFileGivesTheDefaultAsItIs) {
   const std::unique_ptr<Profile> profile = OpenProfile(path);
   EXPECT_EQ(profile->GetString("G", "K", "\"d\"  "), "\"d\"");
   EXPECT_EQ(profile->GetInt("G", "K", 7), 7u);
+}
+
+// /proc's files say they are empty: the reader must not trust the size.
+// The environment is one line, "NAME=value" with a NUL after each.
+TEST(PosixProfile, ReadsAFileWholeWhateverSizeItTells) {
+  const char path[] = "/proc/self/environ";
+  std::ifstream file(path, std::ios::binary);
+  std::string first;
+  std::getline(file, first, '\0');
+  const std::string::size_type equals = first.find('=');
+  const auto plain = [](char c) {
+    return c > ' ' && c < 0x7F && c != '"' && c != '\'' && c != '[';
+  };
+  if (equals == 0 || equals == std::string::npos ||
+      equals + 1 == first.size() ||
+      !std::all_of(first.begin(), first.end(), plain))
+    GTEST_SKIP() << "no plain first variable in " << path;
+  EXPECT_EQ(OpenProfile(path)->GetString("", first.substr(0, equals).c_str(),
+                                         "\"none\""),
+            first.substr(equals + 1));
 }
 
 TEST(PosixProfile, TextStaysUtf8) {
