@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/com-posix.h"
 
@@ -36,28 +37,46 @@ uint32_t* ByteLength(BSTR text) {
 // ---- Code pages ----
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf16(char32_t code, std::u16string* out) {
+// One character as UTF-16, handed to `put` a unit at a time.
+template <typename Put>
+void PutUtf16(char32_t code, Put& put) {
   if (code >= 0x10000) {
     code -= 0x10000;
-    out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-    out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    put(static_cast<char16_t>(0xD800 + (code >> 10)));
+    put(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
   } else {
-    out->push_back(static_cast<char16_t>(code));
+    put(static_cast<char16_t>(code));
   }
 }
 
-// UTF-8 to UTF-16. Each maximal ill-formed subsequence (a byte that cannot
-// begin a character, or a character cut short) becomes one U+FFFD; false
-// when there was one.
-bool DecodeUtf8(const unsigned char* text, size_t length,
-                std::u16string* out) {
+// How many bytes at the start of `text` are ASCII, the usual text: eight
+// at a time while they last.
+size_t AsciiRun(const unsigned char* text, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < length && text[i] < 0x80) ++i;
+  return i;
+}
+
+// UTF-8 to UTF-16, handed to `put` a unit at a time (a run of ASCII at
+// once). Each maximal
+// ill-formed subsequence (a byte that cannot begin a character, or a
+// character cut short) becomes one U+FFFD; false when there was one. It
+// never gives more units than there are bytes.
+template <typename Put>
+bool DecodeUtf8(const unsigned char* text, size_t length, Put& put) {
   bool valid = true;
   size_t i = 0;
   while (i < length) {
     const unsigned char lead = text[i];
     if (lead < 0x80) {
-      out->push_back(lead);
-      ++i;
+      const size_t run = AsciiRun(text + i, length - i);
+      put.Ascii(text + i, run);
+      i += run;
       continue;
     }
     int needed;
@@ -77,7 +96,7 @@ bool DecodeUtf8(const unsigned char* text, size_t length,
       if (lead == 0xF0) low = 0x90;   // no overlong forms
       if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
     } else {
-      out->push_back(kReplacement);
+      put(static_cast<char16_t>(kReplacement));
       valid = false;
       ++i;
       continue;
@@ -96,7 +115,7 @@ bool DecodeUtf8(const unsigned char* text, size_t length,
       code = kReplacement;
       valid = false;
     }
-    AppendUtf16(code, out);
+    PutUtf16(code, put);
     i = next;
   }
   return valid;
@@ -118,36 +137,57 @@ char32_t NextCodePoint(const char16_t* wide, size_t length, size_t* i,
   return unit;
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. False when there was
-// one.
-bool EncodeUtf8(const char16_t* wide, size_t length, std::string* out) {
+// UTF-16 to UTF-8, handed to `put` a byte at a time; a lone surrogate
+// becomes U+FFFD. False when there was one. It never gives more than three
+// bytes for each unit.
+template <typename Put>
+bool EncodeUtf8(const char16_t* wide, size_t length, Put& put) {
   bool all_valid = true;
   size_t i = 0;
   while (i < length) {
+    if (wide[i] < 0x80) {
+      put(static_cast<char>(wide[i++]));
+      continue;
+    }
     bool valid;
     char32_t code = NextCodePoint(wide, length, &i, &valid);
     if (!valid) {
       code = kReplacement;
       all_valid = false;
     }
-    if (code < 0x80) {
-      out->push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    if (code < 0x800) {
+      put(static_cast<char>(0xC0 | (code >> 6)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     } else if (code < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      put(static_cast<char>(0xE0 | (code >> 12)));
+      put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     } else {
-      out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      put(static_cast<char>(0xF0 | (code >> 18)));
+      put(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      put(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (code & 0x3F)));
     }
   }
   return all_valid;
 }
+
+// Counts what a conversion gives, or writes it where it goes.
+template <typename Unit>
+struct Counter {
+  size_t count = 0;
+  void operator()(Unit) { ++count; }
+  void Ascii(const unsigned char*, size_t length) { count += length; }
+};
+template <typename Unit>
+struct Writer {
+  Unit* at;
+  void operator()(Unit unit) { *at++ = unit; }
+  void Ascii(const unsigned char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i) at[i] = static_cast<Unit>(text[i]);
+    at += length;
+  }
+};
 
 // A converter between a character set and UTF-32, closed when it ends.
 class Iconv {
@@ -175,6 +215,7 @@ bool DecodeIconv(const std::string& charset, const char* text,
   Iconv cd(kUtf32, charset.c_str());
   *known = cd.ok();
   if (!cd.ok()) return false;
+  const auto append = [out](char16_t unit) { out->push_back(unit); };
   bool valid = true;
   char* in = const_cast<char*>(text);
   size_t in_left = length;
@@ -186,11 +227,11 @@ bool DecodeIconv(const std::string& charset, const char* text,
     const int error = errno;
     const size_t produced = sizeof bytes - room;
     for (size_t at = 0; at + 4 <= produced; at += 4)
-      AppendUtf16(static_cast<char32_t>(bytes[at]) |
-                      static_cast<char32_t>(bytes[at + 1]) << 8 |
-                      static_cast<char32_t>(bytes[at + 2]) << 16 |
-                      static_cast<char32_t>(bytes[at + 3]) << 24,
-                  out);
+      PutUtf16(static_cast<char32_t>(bytes[at]) |
+                   static_cast<char32_t>(bytes[at + 1]) << 8 |
+                   static_cast<char32_t>(bytes[at + 2]) << 16 |
+                   static_cast<char32_t>(bytes[at + 3]) << 24,
+               append);
     if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
     out->push_back(kReplacement);
     valid = false;
@@ -279,17 +320,18 @@ const CodePage& AnsiCodePage() {
   return code_page;
 }
 
-bool ResolveCodePage(UINT number, CodePage* code_page) {
+// The code page `number` names, kept in `*other` unless it is one of the
+// usual ones; null when there is none.
+const CodePage* ResolveCodePage(UINT number, CodePage* other) {
+  static const CodePage utf8{true, true, std::string()};
   switch (number) {
     case CP_ACP:
     case CP_OEMCP:
     case CP_MACCP:
     case CP_THREAD_ACP:
-      *code_page = AnsiCodePage();
-      return true;
+      return &AnsiCodePage();
     case CP_UTF8:
-      *code_page = CodePage{true, true, std::string()};
-      return true;
+      return &utf8;
   }
   std::string charset;
   if ((number >= 28591 && number <= 28599) || number == 28603 ||
@@ -300,9 +342,9 @@ bool ResolveCodePage(UINT number, CodePage* code_page) {
   else
     charset = "CP" + std::to_string(number);
   Iconv probe(kUtf32, charset.c_str());
-  if (!probe.ok()) return false;
-  *code_page = CodePage{false, false, charset};
-  return true;
+  if (!probe.ok()) return nullptr;
+  *other = CodePage{false, false, std::move(charset)};
+  return other;
 }
 
 }  // namespace
@@ -350,11 +392,11 @@ ZAPLINE_COM_API int MultiByteToWideChar(UINT code_page, DWORD flags,
   if (!text || length == 0 || length < -1 || wide_length < 0 ||
       (wide_length > 0 && !wide))
     return Fail(ERROR_INVALID_PARAMETER);
-  CodePage resolved;
-  if (!ResolveCodePage(code_page, &resolved))
-    return Fail(ERROR_INVALID_PARAMETER);
+  CodePage other;
+  const CodePage* resolved = ResolveCodePage(code_page, &other);
+  if (!resolved) return Fail(ERROR_INVALID_PARAMETER);
   const DWORD allowed =
-      resolved.explicit_utf8
+      resolved->explicit_utf8
           ? MB_ERR_INVALID_CHARS
           : MB_ERR_INVALID_CHARS | MB_PRECOMPOSED | MB_USEGLYPHCHARS;
   if (flags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
@@ -362,16 +404,34 @@ ZAPLINE_COM_API int MultiByteToWideChar(UINT code_page, DWORD flags,
   // -1: the text with its terminator, which is converted too.
   const size_t bytes = length == -1 ? std::strlen(text) + 1
                                     : static_cast<size_t>(length);
-  std::u16string converted;
-  bool valid;
-  if (resolved.utf8) {
-    valid = DecodeUtf8(reinterpret_cast<const unsigned char*>(text), bytes,
-                       &converted);
-  } else {
-    bool known;
-    valid = DecodeIconv(resolved.charset, text, bytes, &converted, &known);
-    if (!known) return Fail(ERROR_INVALID_PARAMETER);
+  if (resolved->utf8) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    // Room for a unit per byte, and nothing to refuse: straight into the
+    // caller's buffer, which then never holds half a failed conversion.
+    if (!(flags & MB_ERR_INVALID_CHARS) &&
+        static_cast<size_t>(wide_length) >= bytes) {
+      Writer<WCHAR> writer{wide};
+      DecodeUtf8(in, bytes, writer);
+      return static_cast<int>(writer.at - wide);
+    }
+    Counter<WCHAR> counter;
+    const bool valid = DecodeUtf8(in, bytes, counter);
+    const size_t count = counter.count;
+    if (!valid && (flags & MB_ERR_INVALID_CHARS))
+      return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    if (count > 0x7FFFFFFF) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    const int needed = static_cast<int>(count);
+    if (wide_length == 0) return needed;
+    if (needed > wide_length) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    Writer<WCHAR> writer{wide};
+    DecodeUtf8(in, bytes, writer);
+    return needed;
   }
+  std::u16string converted;
+  bool known;
+  const bool valid =
+      DecodeIconv(resolved->charset, text, bytes, &converted, &known);
+  if (!known) return Fail(ERROR_INVALID_PARAMETER);
   if (!valid && (flags & MB_ERR_INVALID_CHARS))
     return Fail(ERROR_NO_UNICODE_TRANSLATION);
   if (converted.size() > 0x7FFFFFFF) return Fail(ERROR_INSUFFICIENT_BUFFER);
@@ -390,10 +450,10 @@ ZAPLINE_COM_API int WideCharToMultiByte(UINT code_page, DWORD flags,
   if (!wide || wide_length == 0 || wide_length < -1 || length < 0 ||
       (length > 0 && !text))
     return Fail(ERROR_INVALID_PARAMETER);
-  CodePage resolved;
-  if (!ResolveCodePage(code_page, &resolved))
-    return Fail(ERROR_INVALID_PARAMETER);
-  if (resolved.explicit_utf8) {
+  CodePage other;
+  const CodePage* resolved = ResolveCodePage(code_page, &other);
+  if (!resolved) return Fail(ERROR_INVALID_PARAMETER);
+  if (resolved->explicit_utf8) {
     if (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS))
       return Fail(ERROR_INVALID_FLAGS);
     // UTF-8 has every character: there is no default character to ask for.
@@ -410,16 +470,33 @@ ZAPLINE_COM_API int WideCharToMultiByte(UINT code_page, DWORD flags,
   } else {
     units = static_cast<size_t>(wide_length);
   }
+  if (resolved->utf8) {
+    if (used_default_char) *used_default_char = FALSE;
+    // Room for three bytes a unit, and nothing to refuse: straight into the
+    // caller's buffer, which then never holds half a failed conversion.
+    if (!(flags & WC_ERR_INVALID_CHARS) &&
+        static_cast<size_t>(length) / 3 >= units) {
+      Writer<char> writer{text};
+      EncodeUtf8(wide, units, writer);
+      return static_cast<int>(writer.at - text);
+    }
+    Counter<char> counter;
+    if (!EncodeUtf8(wide, units, counter) && (flags & WC_ERR_INVALID_CHARS))
+      return Fail(ERROR_NO_UNICODE_TRANSLATION);
+    const size_t count = counter.count;
+    if (count > 0x7FFFFFFF) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    const int needed = static_cast<int>(count);
+    if (length == 0) return needed;
+    if (needed > length) return Fail(ERROR_INSUFFICIENT_BUFFER);
+    Writer<char> writer{text};
+    EncodeUtf8(wide, units, writer);
+    return needed;
+  }
   std::string converted;
   bool used = false;
-  if (resolved.utf8) {
-    if (!EncodeUtf8(wide, units, &converted) &&
-        (flags & WC_ERR_INVALID_CHARS))
-      return Fail(ERROR_NO_UNICODE_TRANSLATION);
-  } else if (!EncodeIconv(resolved.charset, wide, units, default_char,
-                          &converted, &used)) {
+  if (!EncodeIconv(resolved->charset, wide, units, default_char, &converted,
+                   &used))
     return Fail(ERROR_INVALID_PARAMETER);
-  }
   if (used_default_char) *used_default_char = used ? TRUE : FALSE;
   if (converted.size() > 0x7FFFFFFF) return Fail(ERROR_INSUFFICIENT_BUFFER);
   const int needed = static_cast<int>(converted.size());
