@@ -16,3 +16,11 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(GTest REQUIRED)
 endif()
+
+# zapline_add_gtest(NAME TARGET): the GoogleTest program TARGET as the
+# test NAME.
+if(NOT COMMAND zapline_add_gtest)
+  function(zapline_add_gtest name target)
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+  endfunction()
+endif()

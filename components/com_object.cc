@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "components/ir_signal.h"
-#include "components/signal_database.h"
+#include "ir/ir_signal.h"
+#include "ir/database.h"
 
 namespace zapline::component {
 

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "components/capture.h"
+#include "ir/capture.h"
 #include "components/com_object.h"
 #include "components/redrat2_objects.h"
 #include "components/redrat3_objects.h"
-#include "components/test_files.h"
+#include "ir/test_files.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "redrat3/redrat3_interfaces.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "components/test_files.h"
+#include "ir/test_files.h"
 
 namespace zapline::ir {
 namespace {

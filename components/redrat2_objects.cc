@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "components/definition.h"
+#include "ir/definition.h"
 
 namespace zapline::component {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "components/com_object.h"
-#include "components/lirc_devices.h"
-#include "components/lirc_transmitter.h"
+#include "ir/lirc_devices.h"
+#include "ir/lirc_transmitter.h"
 #include "redrat2/redrat2_interfaces.h"
 
 namespace zapline::component {

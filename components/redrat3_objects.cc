@@ -1,6 +1,6 @@
 #include "components/redrat3_objects.h"
 
-#include "components/definition.h"
+#include "ir/definition.h"
 
 namespace zapline::component {
 
@@ -85,7 +85,7 @@ HRESULT SignalDatabaseObject::LoadFile(BSTR path) {
     const std::string file = Utf8(path);
     if (file.empty())
       return Fail(E_INVALIDARG, "LoadFile needs the path of a signal database");
-    database_ = std::make_unique<ir::SignalDatabase>(ir::SignalDatabase::Load(file));
+    database_ = ir::LoadDatabase(file);
     return S_OK;
   });
 }
@@ -101,9 +101,8 @@ HRESULT SignalDatabaseObject::FindDefinition(BSTR device, BSTR signal,
       return component::Fail(ISignalSource::kIid, E_UNEXPECTED,
                              "no signal database is loaded: call LoadFile "
                              "first");
-    const ir::SignalDatabase::Signal& found =
-        database_->Find(Utf8(device), Utf8(signal));
-    *definition = NewBstr(found.definition);
+    *definition =
+        NewBstr(database_->PressDefinition(Utf8(device), Utf8(signal)));
     return S_OK;
   });
 }

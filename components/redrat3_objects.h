@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "components/com_object.h"
-#include "components/signal_database.h"
+#include "ir/database.h"
 #include "components/signal_source.h"
-#include "components/transmitter.h"
+#include "ir/transmitter.h"
 #include "redrat3/redrat3_interfaces.h"
 
 namespace zapline::component {
@@ -96,7 +96,7 @@ class SignalDatabaseObject final : public Object<ISignalDatabase>,
   bool SupportsErrorInfo(REFIID riid) override;
 
  private:
-  std::unique_ptr<ir::SignalDatabase> database_;
+  std::unique_ptr<ir::Database> database_;
 };
 
 }  // namespace zapline::component

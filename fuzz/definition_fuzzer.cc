@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "components/definition.h"
+#include "ir/definition.h"
 #include "fuzz/signal_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "components/ir_signal.h"
+#include "ir/ir_signal.h"
 
 // What every parsed signal promises the transmitters (ir_signal.h): pulse
 // first, a space last, no zero length, every length and the carrier within

@@ -1,5 +1,5 @@
-#ifndef ZAPLINE_COMPONENTS_IR_SIGNAL_H_
-#define ZAPLINE_COMPONENTS_IR_SIGNAL_H_
+#ifndef ZAPLINE_IR_IR_SIGNAL_H_
+#define ZAPLINE_IR_IR_SIGNAL_H_
 
 #include <cstdint>
 #include <stdexcept>
@@ -16,9 +16,12 @@ struct IrSignal {
   // 0: unmodulated (the pulses are sent as plain light, no carrier).
   uint32_t carrier_hz = 0;
   std::vector<uint32_t> durations;
+  // 1-99; 0: the definition gives none, so the device's own is left.
+  uint32_t duty_cycle_percent = 0;
 
   bool operator==(const IrSignal& other) const {
-    return carrier_hz == other.carrier_hz && durations == other.durations;
+    return carrier_hz == other.carrier_hz && durations == other.durations &&
+           duty_cycle_percent == other.duty_cycle_percent;
   }
 };
 
@@ -56,4 +59,4 @@ class TransmitError : public std::runtime_error {
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_IR_SIGNAL_H_
+#endif  // ZAPLINE_IR_IR_SIGNAL_H_

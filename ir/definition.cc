@@ -1,4 +1,4 @@
-#include "components/definition.h"
+#include "ir/definition.h"
 
 #include <cmath>
 #include <cstdio>

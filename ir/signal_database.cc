@@ -1,4 +1,4 @@
-#include "components/signal_database.h"
+#include "ir/signal_database.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "components/definition.h"
+#include "ir/definition.h"
 
 namespace zapline::ir {
 
@@ -128,27 +128,7 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
 }
 
 SignalDatabase SignalDatabase::Load(const std::string& path) {
-  auto fail = [&](int error) {
-    return DatabaseError("cannot read the signal database " + path + ": " +
-                         std::strerror(error));
-  };
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw fail(errno);
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      close(fd);
-      throw fail(error);
-    }
-    if (got == 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return Parse(text, path);
+  return Parse(ReadWholeFile(path, "signal database"), path);
 }
 
 const SignalDatabase::Signal& SignalDatabase::Find(

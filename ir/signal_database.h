@@ -1,20 +1,15 @@
-#ifndef ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
-#define ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
+#ifndef ZAPLINE_IR_SIGNAL_DATABASE_H_
+#define ZAPLINE_IR_SIGNAL_DATABASE_H_
 
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "components/ir_signal.h"
+#include "ir/database.h"
+#include "ir/ir_signal.h"
 
 namespace zapline::ir {
-
-// A database text that cannot be used; what() begins with "FILE:LINE: ".
-class DatabaseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The signal database, a text format of our own (docs/signal-database.md):
 //   # comment            ; comment too
@@ -23,7 +18,7 @@ class DatabaseError : public std::runtime_error {
 //       0015 0040 ...    a line without "=" continues the definition
 // Every definition is checked when the file is read, so a bad one is
 // reported with its file and line before anything is sent.
-class SignalDatabase {
+class SignalDatabase : public Database {
  public:
   struct Signal {
     std::string definition;
@@ -45,7 +40,11 @@ class SignalDatabase {
   const Signal& Find(const std::string& device,
                      const std::string& signal) const;
 
-  const std::string& File() const { return file_; }
+  std::string PressDefinition(const std::string& device,
+                              const std::string& button) override {
+    return Find(device, button).definition;
+  }
+  const std::string& File() const override { return file_; }
   const std::map<std::string, Device>& Devices() const { return devices_; }
 
  private:
@@ -55,4 +54,4 @@ class SignalDatabase {
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_SIGNAL_DATABASE_H_
+#endif  // ZAPLINE_IR_SIGNAL_DATABASE_H_

@@ -1,10 +1,10 @@
-#include "components/capture.h"
+#include "ir/capture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "components/definition.h"
-#include "components/test_files.h"
+#include "ir/definition.h"
+#include "ir/test_files.h"
 
 namespace zapline::ir {
 namespace {

@@ -1,4 +1,4 @@
-#include "components/capture.h"
+#include "ir/capture.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,5 +1,5 @@
-#ifndef ZAPLINE_COMPONENTS_LIRC_WRITES_H_
-#define ZAPLINE_COMPONENTS_LIRC_WRITES_H_
+#ifndef ZAPLINE_IR_LIRC_WRITES_H_
+#define ZAPLINE_IR_LIRC_WRITES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -33,4 +33,4 @@ std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations);
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_LIRC_WRITES_H_
+#endif  // ZAPLINE_IR_LIRC_WRITES_H_

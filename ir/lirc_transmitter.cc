@@ -1,4 +1,4 @@
-#include "components/lirc_transmitter.h"
+#include "ir/lirc_transmitter.h"
 
 #include <fcntl.h>
 #include <linux/lirc.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "components/lirc_writes.h"
+#include "ir/lirc_writes.h"
 
 namespace zapline::ir {
 

@@ -1,9 +1,9 @@
-#include "components/transmitter.h"
+#include "ir/transmitter.h"
 
 #include <cerrno>
 
-#include "components/capture.h"
-#include "components/lirc_transmitter.h"
+#include "ir/capture.h"
+#include "ir/lirc_transmitter.h"
 
 namespace zapline::ir {
 

@@ -1,13 +1,13 @@
-#ifndef ZAPLINE_COMPONENTS_LIRC_TRANSMITTER_H_
-#define ZAPLINE_COMPONENTS_LIRC_TRANSMITTER_H_
+#ifndef ZAPLINE_IR_LIRC_TRANSMITTER_H_
+#define ZAPLINE_IR_LIRC_TRANSMITTER_H_
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "components/ir_signal.h"
-#include "components/transmitter.h"
+#include "ir/ir_signal.h"
+#include "ir/transmitter.h"
 
 namespace zapline::ir {
 
@@ -65,4 +65,4 @@ void SleepMicros(uint32_t micros);
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_LIRC_TRANSMITTER_H_
+#endif  // ZAPLINE_IR_LIRC_TRANSMITTER_H_

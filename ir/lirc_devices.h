@@ -1,5 +1,5 @@
-#ifndef ZAPLINE_COMPONENTS_LIRC_DEVICES_H_
-#define ZAPLINE_COMPONENTS_LIRC_DEVICES_H_
+#ifndef ZAPLINE_IR_LIRC_DEVICES_H_
+#define ZAPLINE_IR_LIRC_DEVICES_H_
 
 #include <functional>
 #include <string>
@@ -30,4 +30,4 @@ std::vector<LircDevice> ListTransmitters();
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_LIRC_DEVICES_H_
+#endif  // ZAPLINE_IR_LIRC_DEVICES_H_

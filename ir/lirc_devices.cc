@@ -1,11 +1,11 @@
-#include "components/lirc_devices.h"
+#include "ir/lirc_devices.h"
 
 #include <dirent.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "components/lirc_transmitter.h"
+#include "ir/lirc_transmitter.h"
 
 namespace zapline::ir {
 

@@ -1,4 +1,4 @@
-#include "components/lirc_writes.h"
+#include "ir/lirc_writes.h"
 
 #include <stdexcept>
 

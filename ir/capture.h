@@ -1,10 +1,10 @@
-#ifndef ZAPLINE_COMPONENTS_CAPTURE_H_
-#define ZAPLINE_COMPONENTS_CAPTURE_H_
+#ifndef ZAPLINE_IR_CAPTURE_H_
+#define ZAPLINE_IR_CAPTURE_H_
 
 #include <string>
 
-#include "components/ir_signal.h"
-#include "components/transmitter.h"
+#include "ir/ir_signal.h"
+#include "ir/transmitter.h"
 
 namespace zapline::ir {
 
@@ -42,4 +42,4 @@ class CaptureTransmitter : public Transmitter {
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_CAPTURE_H_
+#endif  // ZAPLINE_IR_CAPTURE_H_

@@ -1,9 +1,9 @@
-#ifndef ZAPLINE_COMPONENTS_DEFINITION_H_
-#define ZAPLINE_COMPONENTS_DEFINITION_H_
+#ifndef ZAPLINE_IR_DEFINITION_H_
+#define ZAPLINE_IR_DEFINITION_H_
 
 #include <string>
 
-#include "components/ir_signal.h"
+#include "ir/ir_signal.h"
 
 namespace zapline::ir {
 
@@ -25,4 +25,4 @@ IrSignal ParseRawTiming(const std::string& text);
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_DEFINITION_H_
+#endif  // ZAPLINE_IR_DEFINITION_H_

@@ -1,8 +1,8 @@
-#include "components/signal_database.h"
+#include "ir/signal_database.h"
 
 #include <gtest/gtest.h>
 
-#include "components/test_files.h"
+#include "ir/test_files.h"
 
 namespace zapline::ir {
 namespace {

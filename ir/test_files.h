@@ -1,5 +1,5 @@
-#ifndef ZAPLINE_COMPONENTS_TEST_FILES_H_
-#define ZAPLINE_COMPONENTS_TEST_FILES_H_
+#ifndef ZAPLINE_IR_TEST_FILES_H_
+#define ZAPLINE_IR_TEST_FILES_H_
 
 // Files for the components' tests: a fresh folder per test, removed after.
 
@@ -50,4 +50,4 @@ inline std::string ReadFile(const std::string& path) {
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_TEST_FILES_H_
+#endif  // ZAPLINE_IR_TEST_FILES_H_

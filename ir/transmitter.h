@@ -1,10 +1,10 @@
-#ifndef ZAPLINE_COMPONENTS_TRANSMITTER_H_
-#define ZAPLINE_COMPONENTS_TRANSMITTER_H_
+#ifndef ZAPLINE_IR_TRANSMITTER_H_
+#define ZAPLINE_IR_TRANSMITTER_H_
 
 #include <memory>
 #include <string>
 
-#include "components/ir_signal.h"
+#include "ir/ir_signal.h"
 
 namespace zapline::ir {
 
@@ -33,4 +33,4 @@ std::unique_ptr<Transmitter> OpenTransmitter(const std::string& name);
 
 }  // namespace zapline::ir
 
-#endif  // ZAPLINE_COMPONENTS_TRANSMITTER_H_
+#endif  // ZAPLINE_IR_TRANSMITTER_H_

@@ -1,4 +1,4 @@
-#include "components/lirc_transmitter.h"
+#include "ir/lirc_transmitter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "components/capture.h"
-#include "components/definition.h"
-#include "components/lirc_devices.h"
-#include "components/test_files.h"
+#include "ir/capture.h"
+#include "ir/definition.h"
+#include "ir/lirc_devices.h"
+#include "ir/test_files.h"
 
 namespace zapline::ir {
 namespace {

@@ -1,0 +1,43 @@
+#ifndef ZAPLINE_IR_DATABASE_H_
+#define ZAPLINE_IR_DATABASE_H_
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace zapline::ir {
+
+// A database text that cannot be used; what() begins with "FILE:LINE: "
+// where a line is to blame.
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file of remotes and their buttons, whatever its format.
+class Database {
+ public:
+  virtual ~Database() = default;
+  // The definition text of one press of `button` of `device` (a remote),
+  // as ParseDefinition reads it. A press may differ from the one before
+  // (toggle bits), so each call is one press. Throws DatabaseError that
+  // says what is missing where.
+  virtual std::string PressDefinition(const std::string& device,
+                                      const std::string& button) = 0;
+  // The file, as messages name it.
+  virtual const std::string& File() const = 0;
+};
+
+// Reads a whole file; `what` names it in the message of a DatabaseError.
+std::string ReadWholeFile(const std::string& path, const std::string& what);
+
+// Loads the database at `path`, its format told by its content, not its
+// name: a kernel keymap has [[protocols]], a LIRC remote file
+// "begin remote", our own format [Device] headings. Throws DatabaseError.
+std::unique_ptr<Database> LoadDatabase(const std::string& path);
+std::unique_ptr<Database> ParseDatabase(const std::string& text,
+                                        const std::string& file);
+
+}  // namespace zapline::ir
+
+#endif  // ZAPLINE_IR_DATABASE_H_
