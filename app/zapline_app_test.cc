@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fake_components.h"
@@ -33,6 +34,38 @@ TEST(SendButtons, WithoutAButtonListShowsTheUsageOnly) {
     EXPECT_TRUE(os.sleeps.empty());
     EXPECT_EQ(app.ProfileName(), "C:\\Tools\\Renamed.ini");
     EXPECT_EQ(app.ExitInstance(), 1);
+  }
+}
+
+// The hook opens an apartment for the run and closes exactly that one: on
+// a thread with no apartment of its own (as the program's main thread
+// starts) none is left open, and one opened around it stays open. Each
+// case runs on a new thread, which starts without an apartment.
+TEST(InitInstance, ClosesTheApartmentItOpened) {
+  const struct {
+    bool outer;
+    HRESULT opened_after;  // what CoInitialize answers after the hook
+  } cases[] = {{false, S_OK}, {true, S_FALSE}};
+  for (const auto& c : cases) {
+    HRESULT outer = E_UNEXPECTED;
+    HRESULT after = E_UNEXPECTED;
+    std::thread([&] {
+      if (c.outer) outer = CoInitialize(nullptr);
+      {
+        zapline::FakeOs os;
+        CZaplineApp app;
+        app.InitInstance();
+      }
+      after = CoInitialize(nullptr);
+      if (SUCCEEDED(after)) CoUninitialize();
+      if (SUCCEEDED(outer)) CoUninitialize();
+    }).join();
+    if (c.outer) {
+      EXPECT_EQ(outer, S_OK);
+    }
+    EXPECT_EQ(after, c.opened_after)
+        << (c.outer ? "the hook closed the apartment opened around it"
+                    : "the hook left its apartment open");
   }
 }
 
@@ -127,6 +160,29 @@ TEST(SendButtons, AGoodRunIsSilent) {
                    "port#0.SendSignal(\"one\")", "sleep 100",
                    "port#0.SendSignal(\"two\")", "release port#0",
                    "release rr2connections#0"}));
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Port 0 is a port like any other (on Linux the first LIRC device,
+// /dev/lirc0, the shipped example's setting): it is looked for among the
+// connected ports and sent through.
+TEST(SendButtons, SendsThroughPortZero) {
+  zapline::TempDir dir;
+  dir.WriteFile("Zapline.ini",
+                "[General]\r\nPort=0\r\n[Buttons]\r\n1=one\r\n");
+  zapline::fake::Config config;
+  config.ports = {2, 0};
+  zapline::fake::Scenario scenario(config);
+  scenario.os.module_file_name = dir.Path("Zapline.exe");
+  scenario.os.arguments = {"1"};
+  CZaplineApp app;
+  app.InitInstance();
+  EXPECT_EQ(scenario.Log(),
+            (Texts{"create rr2connections", "rr2connections#0.GetCount()",
+                   "rr2connections#0.GetItem(0)", "port#0.GetPortNumber()",
+                   "rr2connections#0.GetItem(1)", "release port#0",
+                   "port#1.GetPortNumber()", "port#1.SendSignal(\"one\")",
+                   "release port#1", "release rr2connections#0"}));
   EXPECT_EQ(app.ExitInstance(), 0);
 }
 

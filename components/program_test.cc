@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 struct RunResult {
   int status;
   std::string errors;
+  std::chrono::steady_clock::duration took;
 };
 
 class Program : public ::testing::Test {
@@ -44,8 +46,10 @@ class Program : public ::testing::Test {
     const std::string errors = folder_ / "errors.txt";
     const std::string command =
         "'" + program_ + "' '" + buttons + "' 2>'" + errors + "' </dev/null";
+    const auto start = std::chrono::steady_clock::now();
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors),
+            std::chrono::steady_clock::now() - start};
   }
 
   TempFolder folder_;
@@ -60,6 +64,8 @@ TEST_F(Program, SendsEveryButtonIntoTheCaptureFile) {
   const RunResult run = Start("1,0,1,DELAY,2");
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.status, 0);
+  // DELAY is a real pause of 100 ms (a lower bound only: never shorter).
+  EXPECT_GE(run.took, std::chrono::milliseconds(100));
   EXPECT_EQ(ReadFile(capture_),
             "carrier 38000\n"
             "pulse 8993\nspace 4497\npulse 552\nspace 39759\n"
@@ -88,6 +94,20 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
   EXPECT_EQ(run.errors,
             "zapline: RedRat2 COM Exception, Error:80070002, no IR "
             "transmitter at /dev/lirc999: plug it in, or choose one of the "
+            "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
+            "do)\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// The shipped RedRat2 example's Port=0 is the first LIRC device: the run
+// opens /dev/lirc0 (not there on a build machine) rather than refusing
+// the number.
+TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
+  Settings(ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-redrat2.ini"));
+  const RunResult run = Start("1");
+  EXPECT_EQ(run.errors,
+            "zapline: RedRat2 COM Exception, Error:80070002, no IR "
+            "transmitter at /dev/lirc0: plug it in, or choose one of the "
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);
