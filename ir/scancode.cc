@@ -1,0 +1,111 @@
+#include "ir/scancode.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "ir/protocols.h"
+
+namespace zapline::ir {
+
+namespace {
+
+const char kForm[] =
+    "write a scancode as PROTOCOL:SCANCODE, as in nec:0x0401 (hexadecimal "
+    "with 0x, octal with a leading 0, otherwise decimal)";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
+         c == '\v';
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool IsNameCharacter(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+         c == '-' || c == ' ';
+}
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+// The base is read from the prefix as strtoul(..., 0) reads it; false
+// for an empty text, a stray character or more than 32 bits.
+bool ParseNumber(const std::string& text, uint64_t* value) {
+  int base = 10;
+  size_t next = 0;
+  if (text.size() > 1 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    next = 2;
+  } else if (text.size() > 1 && text[0] == '0') {
+    base = 8;
+    next = 1;
+  }
+  if (next == text.size()) return false;
+  uint64_t result = 0;
+  for (; next < text.size(); ++next) {
+    const int digit = DigitValue(text[next]);
+    if (digit >= base) return false;
+    result = result * static_cast<uint64_t>(base) +
+             static_cast<uint64_t>(digit);
+    if (result > 0xffffffffu) return false;
+  }
+  *value = result;
+  return true;
+}
+
+}  // namespace
+
+bool LooksLikeScancode(const std::string& text) {
+  const std::string trimmed = Trimmed(text);
+  const size_t colon = trimmed.find(':');
+  if (colon == 0 || colon == std::string::npos) return false;
+  if (!std::isalpha(static_cast<unsigned char>(trimmed[0]))) return false;
+  for (size_t i = 0; i < colon; ++i)
+    if (!IsNameCharacter(trimmed[i])) return false;
+  return true;
+}
+
+IrSignal ParseScancode(const std::string& text) {
+  const std::string trimmed = Trimmed(text);
+  const size_t colon = trimmed.find(':');
+  if (colon == std::string::npos)
+    throw DefinitionError("\"" + trimmed + "\" has no colon: " + kForm);
+  const std::string protocol = Trimmed(trimmed.substr(0, colon));
+  const std::string number = Trimmed(trimmed.substr(colon + 1));
+  if (!IsProtocolName(protocol))
+    throw DefinitionError("scancode \"" + trimmed + "\": " +
+                          (protocol.empty() ? "no protocol before the colon"
+                                            : "unknown protocol \"" +
+                                                  protocol + "\"") +
+                          ": " + kForm + "; the protocols are rc5, "
+                          "rc5x_20, rc5_sz, jvc, sony12, sony15, sony20, "
+                          "nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, "
+                          "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, "
+                          "rc_mm_12, rc_mm_24, rc_mm_32");
+  uint64_t scancode = 0;
+  if (!ParseNumber(number, &scancode))
+    throw DefinitionError(
+        "scancode \"" + trimmed + "\": " +
+        (number.empty() ? std::string("no scancode after the colon")
+                        : "\"" + number +
+                              "\" is not a number from 0 to 0xffffffff") +
+        ": " + kForm);
+  try {
+    return EncodeScancode(protocol, scancode);
+  } catch (const DefinitionError& error) {
+    throw DefinitionError("scancode \"" + trimmed + "\": " + error.what());
+  }
+}
+
+}  // namespace zapline::ir
