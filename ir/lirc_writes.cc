@@ -1,38 +1,94 @@
 #include "ir/lirc_writes.h"
 
-#include <stdexcept>
+#include <string>
+
+#include "ir/ir_signal.h"
 
 namespace zapline::ir {
 
-std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations) {
+namespace {
+
+std::string Millis(uint64_t micros) {
+  std::string text = std::to_string(micros / 1000);
+  if (micros % 1000) {
+    std::string fraction = std::to_string(1000 + micros % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " ms";
+}
+
+void CheckValues(const std::vector<uint32_t>& durations) {
+  uint64_t at = 0;
+  for (size_t i = 0; i < durations.size(); ++i) {
+    const uint32_t value = durations[i];
+    const bool pulse = i % 2 == 0;
+    const bool last = i + 1 == durations.size();
+    if (value == 0 && !last)
+      throw TransmitError("the signal's " + std::string(pulse ? "pulse" : "space") +
+                          " at " + Millis(at) + " (value " +
+                          std::to_string(i + 1) +
+                          ") lasts 0 microseconds, which a LIRC device "
+                          "refuses: remove it from the definition");
+    if (pulse && value > kMaxWriteMicros)
+      throw TransmitError("the signal's pulse at " + Millis(at) +
+                          " (value " + std::to_string(i + 1) + ") lasts " +
+                          Millis(value) +
+                          ", longer than the 500 ms one LIRC write can "
+                          "send: shorten it");
+    at += value;
+  }
+}
+
+}  // namespace
+
+std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations,
+                                     size_t max_values) {
+  CheckValues(durations);
   std::vector<LircWrite> writes;
-  LircWrite current;
-  uint64_t length = 0;
-  for (size_t i = 0; i < durations.size(); i += 2) {
-    const uint32_t pulse = durations[i];
-    if (pulse == 0 || pulse > kMaxWriteMicros)
-      throw std::invalid_argument("pulse outside what one LIRC write sends");
-    if (!current.values.empty()) {
-      const uint32_t space = durations[i - 1];
-      if (current.values.size() + 2 > kMaxValuesPerWrite ||
-          length + space + pulse > kMaxWriteMicros) {
-        current.gap_after_micros = space;
-        writes.push_back(std::move(current));
-        current = LircWrite();
-        length = 0;
-      } else {
-        current.values.push_back(space);
-        length += space;
-      }
+  const size_t count = durations.size();
+  if (count == 0) return writes;
+  const size_t last_pulse = count % 2 ? count - 1 : count - 2;
+  uint64_t begin_at = 0;  // microseconds into the signal, for messages
+  size_t begin = 0;
+  while (true) {
+    // The furthest pulse this write can reach, and the best space to cut
+    // at on the way: the longest, the later one of equals (fewer writes).
+    uint64_t length = 0;
+    size_t end = begin;
+    size_t cut = count;  // none
+    for (size_t i = begin; i <= last_pulse; i += 2) {
+      if (i > begin) length += durations[i - 1];
+      length += durations[i];
+      if (i - begin + 1 > max_values || length > kMaxWriteMicros) break;
+      end = i;
+      if (i < last_pulse && durations[i + 1] >= kMinCutSpaceMicros &&
+          (cut == count || durations[i + 1] >= durations[cut]))
+        cut = i + 1;
     }
-    current.values.push_back(pulse);
-    length += pulse;
+    if (end == last_pulse) {
+      LircWrite write;
+      write.values.assign(durations.begin() + begin,
+                          durations.begin() + last_pulse + 1);
+      if (count % 2 == 0) write.gap_after_micros = durations.back();
+      writes.push_back(std::move(write));
+      return writes;
+    }
+    if (cut == count)
+      throw TransmitError(
+          "the signal cannot be cut into LIRC writes: from " +
+          Millis(begin_at) + " on, as far as one write reaches (" +
+          std::to_string(max_values) + " values, 500 ms), it has no space "
+          "of " + Millis(kMinCutSpaceMicros) + " or more to cut at without "
+          "changing its timing; shorten the definition or give it such a "
+          "gap, for example between repeated frames");
+    LircWrite write;
+    write.values.assign(durations.begin() + begin, durations.begin() + cut);
+    write.gap_after_micros = durations[cut];
+    for (size_t i = begin; i <= cut; ++i) begin_at += durations[i];
+    writes.push_back(std::move(write));
+    begin = cut + 1;
   }
-  if (!current.values.empty()) {
-    if (durations.size() % 2 == 0) current.gap_after_micros = durations.back();
-    writes.push_back(std::move(current));
-  }
-  return writes;
 }
 
 }  // namespace zapline::ir

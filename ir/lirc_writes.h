@@ -7,11 +7,20 @@
 
 namespace zapline::ir {
 
-// What one write() to a LIRC device may carry. The kernel refuses a write
-// of an even number of values, of more than 1024 values (512 before Linux
-// 5.3) or lasting more than 500 ms. 511 values keep every kernel content.
-inline constexpr size_t kMaxValuesPerWrite = 511;
+// What one write() to a LIRC device may carry: the kernel refuses a write
+// of an even number of values, of more values than its buffer less one, or
+// lasting more than 500 ms. The buffer holds 1024 values since Linux 5.3
+// and held 256 in every kernel before.
+inline constexpr size_t kMaxValuesPerWrite = 1023;
+inline constexpr size_t kOldKernelMaxValuesPerWrite = 255;
 inline constexpr uint64_t kMaxWriteMicros = 500000;
+
+// The shortest space a signal is cut at. A write returns up to one kernel
+// tick after its signal (10 ms at HZ=100, the coarsest), so the next write
+// can begin on time only after a space at least that long; shorter spaces
+// are inside frames anyway (the longest, NEC's leader space, is 4.5 ms),
+// where a few ms more would break the frame.
+inline constexpr uint32_t kMinCutSpaceMicros = 10000;
 
 // One write: pulse, space, ..., pulse; then a silence that is slept, not
 // written, because a write cannot end on a space.
@@ -25,11 +34,16 @@ struct LircWrite {
   }
 };
 
-// Cuts alternating pulse/space durations (pulse first) into writes within
-// the limits above, each ending on a pulse; a cut is made at a space,
-// which becomes the silence after the write. Pulses must each be within
-// kMaxWriteMicros (the parsers see to that).
-std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations);
+// Cuts alternating pulse/space durations (pulse first) into writes of at
+// most `max_values` values and kMaxWriteMicros each, ending on a pulse. A
+// signal that fits is one write; otherwise each write is cut at the longest
+// space of kMinCutSpaceMicros or more that keeps it within the limits, and
+// that space becomes the silence after it. A final space is the last
+// write's silence. Throws TransmitError, before anything could be sent,
+// for a signal that no such cut fits or that holds a value of 0 or a pulse
+// longer than one write.
+std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations,
+                                     size_t max_values = kMaxValuesPerWrite);
 
 }  // namespace zapline::ir
 
