@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ir/keymap.h"
 #include "ir/signal_database.h"
 
 namespace zapline::ir {
@@ -36,6 +37,8 @@ std::string ReadWholeFile(const std::string& path, const std::string& what) {
 
 std::unique_ptr<Database> ParseDatabase(const std::string& text,
                                         const std::string& file) {
+  if (LooksLikeKeymap(text))
+    return std::make_unique<Keymap>(Keymap::Parse(text, file));
   return std::make_unique<SignalDatabase>(SignalDatabase::Parse(text, file));
 }
 

@@ -1,0 +1,442 @@
+#include "ir/keymap.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include <toml++/toml.h>
+
+#include "ir/definition.h"
+#include "ir/parametric_protocols.h"
+#include "ir/protocols.h"
+
+namespace zapline::ir {
+
+namespace {
+
+// The scancode protocols under the names ir-ctl writes; a keymap may spell
+// them loosely ("rc-5-sz").
+const char* const kScancodeProtocols[] = {
+    "rc5",       "rc5x_20",   "rc5_sz",    "jvc",      "sony12",
+    "sony15",    "sony20",    "nec",       "necx",     "nec32",
+    "sanyo",     "rc6_0",     "rc6_6a_20", "rc6_6a_24", "rc6_6a_32",
+    "rc6_mce",   "sharp",     "imon",      "rc_mm_12", "rc_mm_24",
+    "rc_mm_32"};
+
+// Case and '_', '-', ' ' do not matter, as ir-ctl compares names.
+std::string Loose(const std::string& name) {
+  std::string loose;
+  for (char c : name) {
+    if (c == '_' || c == '-' || c == ' ') continue;
+    loose += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return loose;
+}
+
+// The ir-ctl name of `name`, or "" when it names no scancode protocol.
+std::string ScancodeProtocol(const std::string& name) {
+  const std::string loose = Loose(name);
+  for (const char* known : kScancodeProtocols)
+    if (Loose(known) == loose) return known;
+  return std::string();
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(value));
+  return text;
+}
+
+int LineOf(const toml::source_region& region) {
+  return static_cast<int>(region.begin.line);
+}
+
+// A scancode as ir-ctl reads one: hexadecimal after 0x, octal after a
+// leading 0, decimal otherwise; false when it is none of them or does not
+// fit the 32 bits a kernel scancode has.
+bool ParseScancodeNumber(const std::string& text, uint64_t* value) {
+  unsigned base = 10;
+  size_t at = 0;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    at = 2;
+  } else if (text.size() > 1 && text[0] == '0') {
+    base = 8;
+    at = 1;
+  }
+  if (at == text.size()) return false;
+  uint64_t result = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    if (digit >= base) return false;
+    result = result * base + digit;
+    if (result > 0xffffffffu) return false;
+  }
+  *value = result;
+  return true;
+}
+
+// A signal as raw timing text, which ParseDefinition reads back exactly.
+std::string TimingText(const IrSignal& signal) {
+  std::string text = "carrier " + std::to_string(signal.carrier_hz);
+  for (size_t i = 0; i < signal.durations.size(); ++i)
+    text += (i % 2 == 0 ? " +" : " -") + std::to_string(signal.durations[i]);
+  return text;
+}
+
+// Why a table of protocol `protocol` (and `variant`) cannot be sent.
+std::string Unsendable(const std::string& protocol,
+                       const std::string& variant) {
+  const std::string loose = Loose(protocol);
+  const std::string what =
+      "protocol " + Quoted(protocol) +
+      (variant.empty() ? std::string() : " variant " + Quoted(variant));
+  if (loose == "unknown" || loose == "other")
+    return what + " does not say how the keys are sent: give the remote's "
+                  "protocol (ir-keytable -t shows it when the remote is "
+                  "pressed)";
+  if (variant.empty() && (loose == "sony" || loose == "rc6" || loose == "rcmm"))
+    return what + " needs a variant: " +
+           (loose == "sony"  ? "sony12, sony15 or sony20"
+            : loose == "rc6" ? "rc6_0, rc6_6a_20, rc6_6a_24, rc6_6a_32 or "
+                               "rc6_mce"
+                             : "rc_mm_12, rc_mm_24 or rc_mm_32");
+  return what +
+         " cannot be sent by Zapline; it sends rc5, rc5x_20, rc5_sz, jvc, "
+         "sony12, sony15, sony20, nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, "
+         "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, rc_mm_12, rc_mm_24, "
+         "rc_mm_32, raw, pulse_distance, pulse_length and manchester";
+}
+
+// Reads one [[protocols]] table.
+class TableReader {
+ public:
+  TableReader(const std::string& file, const toml::table& source,
+              Keymap::Table* table)
+      : file_(file), source_(source), table_(table) {}
+
+  void Read() {
+    table_->line = LineOf(source_.source());
+    table_->name = String("name", false);
+    const std::string protocol = String("protocol", true);
+    const std::string variant = String("variant", false);
+    protocol_line_ = Line("protocol");
+    ReadParameters();
+
+    const toml::node* scancodes = source_.get("scancodes");
+    const toml::node* raw = source_.get("raw");
+    if (scancodes && !scancodes->is_table())
+      throw Fail(LineOf(scancodes->source()),
+                 "\"scancodes\" must be a table of scancode = \"KEY_NAME\" "
+                 "lines, as under [protocols.scancodes]");
+    if (raw && !raw->is_array_of_tables())
+      throw Fail(LineOf(raw->source()),
+                 "\"raw\" must be [[protocols.raw]] entries, each with "
+                 "keycode = \"KEY_NAME\" and raw = \"+9000 -4500 ...\"");
+
+    if (protocol == "raw") {
+      if (scancodes)
+        throw Fail(LineOf(scancodes->source()),
+                   "a table of protocol \"raw\" has [[protocols.raw]] "
+                   "entries, not scancodes");
+      if (raw) ReadRaw(*raw->as_array());
+      return;
+    }
+    if (raw)
+      throw Fail(LineOf(raw->source()),
+                 "[[protocols.raw]] entries belong in a table of protocol "
+                 "\"raw\", not " + Quoted(protocol));
+
+    const std::string chosen = variant.empty() ? protocol : variant;
+    const std::string named = ScancodeProtocol(chosen);
+    if (!named.empty()) {
+      if (scancodes) ReadScancodes(*scancodes->as_table(), named);
+    } else if (ParametricProtocol::Names(protocol)) {
+      ReadParametric(protocol, scancodes);
+    } else {
+      table_->refusal = file_ + ":" + std::to_string(protocol_line_) +
+                        ": table " + Quoted(table_->name) + ": " +
+                        Unsendable(protocol, variant);
+      // Its scancodes are still read, so that a broken line is reported
+      // whichever table is chosen.
+      if (scancodes) ReadScancodes(*scancodes->as_table(), std::string());
+    }
+  }
+
+ private:
+  DatabaseError Fail(int line, const std::string& what) const {
+    return DatabaseError(file_ + ":" + std::to_string(line) + ": " +
+                         (table_->name.empty()
+                              ? std::string()
+                              : "table " + Quoted(table_->name) + ": ") +
+                         what);
+  }
+
+  int Line(const std::string& key) const {
+    const toml::node* node = source_.get(key);
+    return node ? LineOf(node->source()) : table_->line;
+  }
+
+  std::string String(const std::string& key, bool required) const {
+    const toml::node* node = source_.get(key);
+    if (!node) {
+      if (required)
+        throw Fail(table_->line,
+                   "a [[protocols]] table needs protocol = \"...\" (nec, "
+                   "rc5, raw, pulse_distance, ...)");
+      return std::string();
+    }
+    if (!node->is_string())
+      throw Fail(LineOf(node->source()),
+                 Quoted(key) + " must be a quoted text");
+    return std::string(node->as_string()->get());
+  }
+
+  // Every whole number of the table is a parameter of its protocol, as the
+  // kernel's decoders take them.
+  void ReadParameters() {
+    for (auto&& [key, value] : source_) {
+      if (!value.is_integer()) continue;
+      parameters_[std::string(key.str())] = value.as_integer()->get();
+      parameter_lines_[std::string(key.str())] = LineOf(key.source());
+    }
+  }
+
+  void Add(const std::string& name, std::string definition, int line) {
+    Keymap::Key key;
+    key.definition = std::move(definition);
+    key.line = line;
+    // The first definition of a name is the one sent.
+    table_->keys.emplace(name, std::move(key));
+  }
+
+  // The scancode = "KEY_NAME" lines in file order.
+  struct ScancodeLine {
+    int line, column;
+    uint64_t scancode;
+    std::string name;
+  };
+  std::vector<ScancodeLine> Scancodes(const toml::table& scancodes) const {
+    std::vector<ScancodeLine> lines;
+    for (auto&& [key, value] : scancodes) {
+      const std::string text(key.str());
+      ScancodeLine entry;
+      entry.line = LineOf(key.source());
+      entry.column = static_cast<int>(key.source().begin.column);
+      if (!ParseScancodeNumber(text, &entry.scancode))
+        throw Fail(entry.line,
+                   "scancode " + Quoted(text) +
+                       " is not a number of at most 32 bits: write it in "
+                       "hexadecimal (0x800f0401), octal (0123) or decimal");
+      if (!value.is_string())
+        throw Fail(entry.line, "scancode " + text +
+                                   " must be given a key name in quotes, as "
+                                   "in " + text + " = \"KEY_NUMERIC_1\"");
+      entry.name = std::string(value.as_string()->get());
+      lines.push_back(std::move(entry));
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const ScancodeLine& a, const ScancodeLine& b) {
+                return std::make_pair(a.line, a.column) <
+                       std::make_pair(b.line, b.column);
+              });
+    return lines;
+  }
+
+  // `protocol` "" reads the lines of a table that cannot be sent.
+  void ReadScancodes(const toml::table& scancodes,
+                     const std::string& protocol) {
+    for (const ScancodeLine& entry : Scancodes(scancodes)) {
+      if (protocol.empty()) {
+        Add(entry.name, std::string(), entry.line);
+        continue;
+      }
+      std::string sent = protocol;
+      uint64_t scancode = entry.scancode;
+      // A NEC remote's codes all go into a "nec" table: a longer code is
+      // one the kernel reads as NEC-X or 32-bit NEC.
+      if (sent == "nec" && scancode > 0xffff)
+        sent = scancode > 0xffffff ? "nec32" : "necx";
+      if (sent == "necx" && scancode > 0xffffff) sent = "nec32";
+      // Bits the protocol does not carry are dropped, as ir-ctl -K does
+      // (the RC-6 MCE toggle bit among them: each press sets its own).
+      scancode &= ScancodeMask(sent);
+      std::string definition = sent + ":" + Hex(scancode);
+      try {
+        EncodeScancode(sent, scancode);
+      } catch (const DefinitionError& error) {
+        throw Fail(entry.line, "key " + Quoted(entry.name) + ": " +
+                                   error.what());
+      }
+      Add(entry.name, std::move(definition), entry.line);
+    }
+  }
+
+  void ReadParametric(const std::string& protocol,
+                      const toml::node* scancodes) {
+    std::optional<ParametricProtocol> encoder;
+    try {
+      encoder.emplace(protocol, parameters_);
+    } catch (const ParameterError& error) {
+      auto line = parameter_lines_.find(error.Parameter());
+      throw Fail(line == parameter_lines_.end() ? protocol_line_
+                                                : line->second,
+                 error.what());
+    }
+    if (!scancodes) return;
+    for (const ScancodeLine& entry : Scancodes(*scancodes->as_table())) {
+      try {
+        Add(entry.name, TimingText(encoder->Encode(entry.scancode)),
+            entry.line);
+      } catch (const DefinitionError& error) {
+        throw Fail(entry.line,
+                   "key " + Quoted(entry.name) + ": " + error.what());
+      }
+    }
+  }
+
+  // [[protocols.raw]] entries: keycode = "KEY_X", raw = "+9000 -4500 ...",
+  // lengths in microseconds, the signs optional, blanks or commas between.
+  void ReadRaw(const toml::array& entries) {
+    const int64_t carrier = parameters_.count("carrier")
+                                ? parameters_.at("carrier")
+                                : kDefaultCarrierHz;
+    for (const toml::node& node : entries) {
+      const toml::table& entry = *node.as_table();
+      const int line = LineOf(entry.source());
+      const toml::node* keycode = entry.get("keycode");
+      const toml::node* raw = entry.get("raw");
+      if (!keycode || !keycode->is_string() || !raw || !raw->is_string())
+        throw Fail(line,
+                   "a [[protocols.raw]] entry needs keycode = \"KEY_NAME\" "
+                   "and raw = \"+9000 -4500 ...\", both in quotes");
+      const std::string name(keycode->as_string()->get());
+      const std::string values(raw->as_string()->get());
+      const int raw_line = LineOf(raw->source());
+
+      std::string text = "carrier " + std::to_string(carrier);
+      std::string word;
+      size_t count = 0;
+      auto finish = [&]() {
+        if (word.empty()) return;
+        // Unsigned values take the sign of their place.
+        if (word[0] != '+' && word[0] != '-')
+          word.insert(0, count % 2 == 0 ? "+" : "-");
+        text += " " + word;
+        word.clear();
+        ++count;
+      };
+      for (char c : values) {
+        if (c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r') {
+          finish();
+        } else {
+          word += c;
+        }
+      }
+      finish();
+      try {
+        ParseRawTiming(text);
+      } catch (const DefinitionError& error) {
+        throw Fail(raw_line, "key " + Quoted(name) + ": " + error.what());
+      }
+      Add(name, std::move(text), raw_line);
+    }
+  }
+
+  const std::string& file_;
+  const toml::table& source_;
+  Keymap::Table* table_;
+  int protocol_line_ = 0;
+  std::map<std::string, int64_t> parameters_;
+  std::map<std::string, int> parameter_lines_;
+};
+
+}  // namespace
+
+bool LooksLikeKeymap(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line;
+    for (size_t i = start; i < end; ++i)
+      if (text[i] != ' ' && text[i] != '\t') line += text[i];
+    if (line.rfind("[[protocols]]", 0) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+Keymap Keymap::Parse(const std::string& text, const std::string& file) {
+  Keymap keymap;
+  keymap.file_ = file;
+  toml::table document;
+  try {
+    document = toml::parse(text, file);
+  } catch (const toml::parse_error& error) {
+    throw DatabaseError(file + ":" + std::to_string(error.source().begin.line) +
+                        ": not a keymap: " + std::string(error.description()) +
+                        " (column " +
+                        std::to_string(error.source().begin.column) + ")");
+  }
+  const toml::node* protocols = document.get("protocols");
+  if (!protocols || !protocols->is_array_of_tables() ||
+      protocols->as_array()->empty())
+    throw DatabaseError(
+        file + ":" +
+        std::to_string(protocols ? LineOf(protocols->source()) : 1) +
+        ": not a keymap: it needs [[protocols]] tables, each with name = "
+        "\"...\", protocol = \"...\" and [protocols.scancodes]");
+  for (const toml::node& node : *protocols->as_array()) {
+    Table table;
+    TableReader(file, *node.as_table(), &table).Read();
+    keymap.tables_.push_back(std::move(table));
+  }
+  return keymap;
+}
+
+Keymap Keymap::Load(const std::string& path) {
+  return Parse(ReadWholeFile(path, "keymap"), path);
+}
+
+const Keymap::Key& Keymap::Find(const std::string& device,
+                                const std::string& key) const {
+  std::string names;
+  for (const Table& table : tables_) {
+    if (table.name.empty()) continue;
+    if (table.name != device) {
+      names += (names.empty() ? "" : ", ") + Quoted(table.name);
+      continue;
+    }
+    if (!table.refusal.empty()) throw DatabaseError(table.refusal);
+    auto found = table.keys.find(key);
+    if (found == table.keys.end())
+      throw DatabaseError(file_ + ":" + std::to_string(table.line) +
+                          ": key " + Quoted(key) + " not found in table " +
+                          Quoted(device) + " (key names are as in the "
+                          "keymap, e.g. KEY_NUMERIC_1)");
+    return found->second;
+  }
+  throw DatabaseError("no table named " + Quoted(device) + " in keymap " +
+                      file_ +
+                      (names.empty() ? std::string(": it has no named table")
+                                     : ": its tables are " + names) +
+                      " (DeviceName is the name = of a [[protocols]] table)");
+}
+
+}  // namespace zapline::ir
