@@ -16,6 +16,7 @@
 #include "app/zapline_app.h"
 #include "testing/fake_components.h"
 #include "testing/temp_dir.h"
+#include "testing/without_root.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(BadInput, SettingsThatAreNoPlainFileGiveEveryDefault) {
   const struct {
     const char* name;
     std::function<bool(const std::string& path)> make;
-    bool unprivileged_only = false;  // root reads files whatever their mode
+    bool unprivileged = false;  // root reads files whatever their mode
   } cases[] = {
       {"a pipe, which no one writes",
        [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
@@ -53,8 +54,12 @@ TEST(BadInput, SettingsThatAreNoPlainFileGiveEveryDefault) {
     zapline::TempDir dir;
     const std::string settings = dir.Path("Zapline.ini");
     ASSERT_TRUE(c.make(settings));
-    if (c.unprivileged_only && geteuid() == 0) continue;
-    zapline::ExpectEveryDefault(dir);
+    if (c.unprivileged) {
+      zapline::RunWithoutRootsRights(dir.path(),
+                                     [&] { zapline::ExpectEveryDefault(dir); });
+    } else {
+      zapline::ExpectEveryDefault(dir);
+    }
   }
 }
 

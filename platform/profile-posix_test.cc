@@ -8,6 +8,7 @@
 
 #include "platform/profile.h"
 #include "testing/temp_dir.h"
+#include "testing/without_root.h"
 
 // What only the Linux reader shows: Windows reads the file again for each
 // lookup, and converts text to its own ANSI code page, which here is UTF-8.
@@ -32,11 +33,12 @@ TEST(PosixProfile, UnreadableFileGivesTheDefaultAsItIs) {
   TempDir temp;
   const std::string path = temp.WriteFile("Zapline.ini", "[G]\nK=v\n");
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  if (access(path.c_str(), R_OK) == 0)
-    GTEST_SKIP() << "this user reads files whatever their permissions";
-  const std::unique_ptr<Profile> profile = OpenProfile(path);
-  EXPECT_EQ(profile->GetString("G", "K", "\"d\"  "), "\"d\"");
-  EXPECT_EQ(profile->GetInt("G", "K", 7), 7u);
+  RunWithoutRootsRights(temp.path(), [&] {
+    ASSERT_NE(access(path.c_str(), R_OK), 0) << "the file can still be read";
+    const std::unique_ptr<Profile> profile = OpenProfile(path);
+    EXPECT_EQ(profile->GetString("G", "K", "\"d\"  "), "\"d\"");
+    EXPECT_EQ(profile->GetInt("G", "K", 7), 7u);
+  });
 }
 
 // /proc's files say they are empty: the reader must not trust the size.
