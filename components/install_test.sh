@@ -1,11 +1,16 @@
 #!/bin/bash
 # The install tree: cmake --install lays it out, the program runs from it
 # without the build tree (the shipped example settings and database, the
-# capture transmitter), and its headers and library build a component of
-# a third party's.
-#   install_test.sh CMAKE BUILD_DIR WORK_DIR
+# capture transmitter), a link to it and a copy of it elsewhere each read
+# their own settings file and sign their messages with their own name, and
+# its headers and library build a component of a third party's.
+#   install_test.sh CMAKE BUILD_DIR WORK_DIR SOURCE_DIR [CONFIGURE_ARG...]
+# The copy finds the runtime in the prefix the build was configured for,
+# so for that case the sources are built once more (with CONFIGURE_ARGs)
+# for a prefix inside WORK_DIR.
 set -euo pipefail
-cmake=$1 build=$2 work=$3
+cmake=$1 build=$2 work=$3 source=$4
+shift 4
 prefix=$work/prefix
 rm -rf "$work"
 mkdir -p "$work"
@@ -57,6 +62,53 @@ sed -e "s|^RedRat3Name=.*|RedRat3Name=$capture|" \
 [ "$(grep -c '^space ' "$capture")" = 68 ] || fail "spaces: $(grep -c '^space ' "$capture")"
 [ "$(sed -n '2,3p;70,71p' "$capture" | tr '\n' ' ')" = "pulse 8993 space 4497 pulse 9000 space 4500 " ] ||
   fail "presses do not begin as expected: $(sed -n '2,3p;70,71p' "$capture" | tr '\n' ' ')"
+
+# settings FILE CAPTURE PREFIX: the shipped example settings, sending into
+# CAPTURE with PREFIX's example signal database.
+settings() {
+  sed -e "s|^RedRat3Name=.*|RedRat3Name=$2|" \
+      -e "s|^SignalDatabase=.*|SignalDatabase=$3/share/doc/zapline/examples/linux/signals.txt|" \
+      "$3/share/doc/zapline/examples/linux/zapline.ini" >"$1"
+}
+
+# box NAME PATH CAPTURE: the program started as PATH (a link or a copy
+# called NAME) reads NAME.ini beside PATH, sends into CAPTURE as that file
+# says, and signs its messages NAME; the usage text itself stays.
+box() {
+  local name=$1 path=$2 sent=$3 status=0
+  "$path" "1,CH UP" 2>"$work/errors.txt" || status=$?
+  [ "$status" = 0 ] && [ ! -s "$work/errors.txt" ] ||
+    fail "$name failed ($status): $(cat "$work/errors.txt")"
+  [ -s "$sent" ] || fail "$name did not send into $sent as its own settings say"
+  status=0
+  "$path" 2>"$work/errors.txt" || status=$?
+  [ "$status" = 1 ] && [ "$(cat "$work/errors.txt")" = "$name: Usage: Zapline ButtonsToSend" ] ||
+    fail "$name without a button list ($status): $(cat "$work/errors.txt")"
+}
+
+# One program per set-top box: a symbolic link in another folder, started
+# by its path and through PATH. The prefix's own zapline.ini is not read.
+mkdir -p "$work/boxes"
+ln -s "$prefix/bin/zapline" "$work/boxes/box2"
+settings "$work/boxes/box2.ini" "$work/box2-sent.txt" "$prefix"
+rm -f "$capture"
+box box2 "$work/boxes/box2" "$work/box2-sent.txt"
+rm -f "$work/box2-sent.txt"
+PATH=$work/boxes:$PATH box box2 box2 "$work/box2-sent.txt"
+[ ! -e "$capture" ] || fail "box2 read the settings of the program it links to"
+
+# A copy in another folder, from a prefix the build was configured for.
+installed=$work/installed
+"$cmake" -S "$source" -B "$work/configured" -DZAPLINE_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$installed" "$@" >"$work/configured.log" 2>&1 &&
+  "$cmake" --build "$work/configured" --target zapline >>"$work/configured.log" 2>&1 &&
+  "$cmake" --install "$work/configured" >>"$work/configured.log" 2>&1 ||
+  fail "the build for $installed failed: $(tail -n 20 "$work/configured.log")"
+mkdir -p "$work/copies"
+cp "$installed/bin/zapline" "$work/copies/box3"
+settings "$work/copies/box3.ini" "$work/box3-sent.txt" "$installed"
+box box3 "$work/copies/box3" "$work/box3-sent.txt"
+rm -rf "$work/configured"
 
 # A third party's component, built against the installed headers only.
 cat >"$work/third_party.cc" <<'EOF'

@@ -90,26 +90,21 @@ void RevokeThreadClasses() {
   for (IUnknown* object : released) object->Release();
 }
 
-// Where component files are: lib/zapline/components of the prefix whose
-// bin/ holds the running executable. The build tree has the same shape.
+// Where component files are: zapline/components beside this runtime
+// library, found from the library itself rather than from the executable,
+// so that a copy of the program elsewhere, which loads the installed
+// runtime, finds the installed components too. The build tree has the
+// same shape.
 const std::string& ComponentFolder() {
   static const std::string folder = [] {
-    std::vector<char> buffer(256);
-    for (;;) {
-      const ssize_t length =
-          readlink("/proc/self/exe", buffer.data(), buffer.size());
-      if (length < 0) return std::string();
-      if (static_cast<size_t>(length) < buffer.size()) {
-        std::string path(buffer.data(), static_cast<size_t>(length));
-        const size_t bin = path.rfind('/');
-        if (bin == std::string::npos) return std::string();
-        path.resize(bin);
-        const size_t prefix = path.rfind('/');
-        path.resize(prefix == std::string::npos ? 0 : prefix);
-        return path + "/lib/zapline/components";
-      }
-      buffer.resize(buffer.size() * 2);
-    }
+    static const char anchor = 0;
+    Dl_info info;
+    if (dladdr(&anchor, &info) == 0 || !info.dli_fname) return std::string();
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string("zapline/components");
+    path.resize(slash);
+    return path + "/zapline/components";
   }();
   return folder;
 }

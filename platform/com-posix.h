@@ -229,8 +229,8 @@ ZAPLINE_COM_API HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* factory,
                                               DWORD* cookie);
 ZAPLINE_COM_API HRESULT CoRevokeClassObject(DWORD cookie);
 // The class table first; then, for CLSCTX_INPROC_SERVER, the component
-// file {CLSID}.so in lib/zapline/components of the prefix the executable
-// runs from (bin/../lib/zapline/components), loaded once for the run.
+// file {CLSID}.so in zapline/components beside this runtime library
+// (PREFIX/lib/zapline/components), loaded once for the run.
 // No file: REGDB_E_CLASSNOTREG; a file that does not load:
 // CO_E_DLLNOTFOUND; no DllGetClassObject in it: CO_E_ERRORINDLL; else
 // what DllGetClassObject answers.

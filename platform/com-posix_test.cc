@@ -483,8 +483,8 @@ TEST(ClassTableApartment, EndingTheApartmentRevokesItsRegistrations) {
 
 // ---- Components found by class identifier
 
-// The folder the runtime searches: lib/zapline/components of the prefix
-// whose bin/ holds this executable.
+// The folder the runtime searches, beside itself: this executable loads
+// the copy of the runtime in its own prefix's lib/.
 std::filesystem::path ComponentFolder() {
   return std::filesystem::read_symlink("/proc/self/exe")
              .parent_path()
