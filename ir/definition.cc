@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "ir/scancode.h"
+#include "ir/signal_check.h"
+
 namespace zapline::ir {
 
 namespace {
@@ -18,6 +21,23 @@ const char kBothForms[] =
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
          c == '\v';
+}
+
+// The text without its comments: "#" or "//" to the end of the line, as
+// ir-ctl writes and reads them.
+std::string WithoutComments(const std::string& text) {
+  std::string kept;
+  kept.reserve(text.size());
+  bool comment = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') comment = false;
+    if (!comment && (c == '#' || (c == '/' && i + 1 < text.size() &&
+                                  text[i + 1] == '/')))
+      comment = true;
+    kept += comment ? ' ' : c;
+  }
+  return kept;
 }
 
 std::vector<std::string> Words(const std::string& text, bool comma_too) {
@@ -50,6 +70,11 @@ bool ParseDecimal(const std::string& digits, uint64_t* value) {
   return true;
 }
 
+bool IsDecimal(const std::string& word) {
+  uint64_t ignored;
+  return ParseDecimal(word, &ignored);
+}
+
 bool ParseHexWord(const std::string& word, uint32_t* value) {
   if (word.size() != 4) return false;
   uint32_t result = 0;
@@ -70,24 +95,36 @@ bool ParseHexWord(const std::string& word, uint32_t* value) {
   return true;
 }
 
+bool IsHexWord(const std::string& word) {
+  uint32_t ignored;
+  return ParseHexWord(word, &ignored);
+}
+
 std::string Hex4(uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
   return text;
 }
 
-// The common limits of both forms; `what` names the value for the message.
-void CheckDuration(const std::string& form, const std::string& what,
-                   bool pulse, uint64_t micros) {
-  const uint64_t limit = pulse ? kMaxPulseMicros : kMaxSpaceMicros;
-  if (micros > limit) {
-    throw DefinitionError(
-        form + ": " + what + " is a " + (pulse ? "pulse" : "space") + " of " +
-        std::to_string(micros) + " microseconds, longer than the " +
-        std::to_string(limit) +
-        (pulse ? " a LIRC transmitter sends in one piece"
-               : " (10 s) allowed between pulses"));
-  }
+// The keywords of raw timing. "timeout" is how ir-ctl records the silence
+// that ended a recording: a space.
+enum class Keyword { kNone, kCarrier, kDutyCycle, kPulse, kSpace };
+
+Keyword KeywordOf(const std::string& word) {
+  std::string lower;
+  for (char c : word)
+    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (lower == "carrier") return Keyword::kCarrier;
+  if (lower == "duty_cycle") return Keyword::kDutyCycle;
+  if (lower == "pulse") return Keyword::kPulse;
+  if (lower == "space" || lower == "timeout") return Keyword::kSpace;
+  return Keyword::kNone;
+}
+
+// A word raw timing can hold: a keyword or a number, signed or not.
+bool IsRawWord(const std::string& word) {
+  if (KeywordOf(word) != Keyword::kNone) return true;
+  return IsDecimal(word[0] == '+' || word[0] == '-' ? word.substr(1) : word);
 }
 
 std::string CarrierRange() {
@@ -98,75 +135,142 @@ std::string CarrierRange() {
 }  // namespace
 
 IrSignal ParseDefinition(const std::string& text) {
-  const std::vector<std::string> words = Words(text, false);
+  const std::string plain = WithoutComments(text);
+  const std::vector<std::string> words = Words(plain, true);
   if (words.empty())
     throw DefinitionError(std::string("the signal definition is empty: ") +
                           kBothForms);
+  if (LooksLikeScancode(plain)) return ParseScancode(plain);
+  bool all_hex = true;
+  bool all_raw = true;
+  for (const std::string& word : words) {
+    all_hex = all_hex && IsHexWord(word);
+    all_raw = all_raw && IsRawWord(word);
+  }
   const std::string& first = words.front();
-  if (first[0] == '+' || first[0] == '-' || first.rfind("carrier", 0) == 0)
-    return ParseRawTiming(text);
-  uint32_t ignored;
-  if (!ParseHexWord(first, &ignored))
-    throw DefinitionError("not a signal definition: " + Quoted(first) +
-                          " begins neither a Pronto code nor raw timing: " +
-                          kBothForms);
-  return ParsePronto(text);
+  if (all_hex || (IsHexWord(first) && !all_raw)) return ParsePronto(plain);
+  if (first[0] == '+' || first[0] == '-' || IsRawWord(first))
+    return ParseRawTiming(plain);
+  throw DefinitionError("not a signal definition: " + Quoted(first) +
+                        " begins neither a Pronto code nor raw timing: " +
+                        kBothForms);
 }
 
 IrSignal ParseRawTiming(const std::string& text) {
   const std::string form = "raw timing";
-  const std::vector<std::string> words = Words(text, true);
+  const std::vector<std::string> words = Words(WithoutComments(text), true);
   IrSignal signal;
   signal.carrier_hz = kDefaultCarrierHz;
-  size_t next = 0;
-  if (!words.empty() && words[0] == "carrier") {
-    uint64_t carrier = 0;
-    if (words.size() < 2 || !ParseDecimal(words[1], &carrier))
-      throw DefinitionError(form +
-                            ": \"carrier\" must be followed by the carrier "
-                            "frequency in Hz, as in \"carrier 38000\"" +
-                            (words.size() < 2 ? "" : ", not " +
-                                                         Quoted(words[1])));
-    if (carrier != 0 && (carrier < kMinCarrierHz || carrier > kMaxCarrierHz))
-      throw DefinitionError(form + ": carrier " + std::to_string(carrier) +
-                            " Hz is outside " + CarrierRange() +
-                            " (carrier 0 means unmodulated)");
-    signal.carrier_hz = static_cast<uint32_t>(carrier);
-    next = 2;
+  bool carrier_given = false;
+  // Where each value's words begin, for messages.
+  std::vector<size_t> sources;
+  const auto value_name = [&](size_t index) {
+    const size_t at = sources[index];
+    const bool keyword = KeywordOf(words[at]) != Keyword::kNone;
+    return "value " + std::to_string(index + 1) + " (" + words[at] +
+           (keyword ? " " + words[at + 1] : std::string()) + ")";
+  };
+
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const Keyword keyword = KeywordOf(word);
+    uint64_t number = 0;
+    if (keyword == Keyword::kCarrier || keyword == Keyword::kDutyCycle) {
+      const bool carrier = keyword == Keyword::kCarrier;
+      const bool has_number =
+          i + 1 < words.size() && ParseDecimal(words[i + 1], &number);
+      if (!has_number)
+        throw DefinitionError(
+            form + ": " + Quoted(word) +
+            (carrier ? " must be followed by the carrier frequency in Hz, "
+                       "as in \"carrier 38000\""
+                     : " must be followed by the duty cycle in percent, as "
+                       "in \"duty_cycle 33\"") +
+            (i + 1 < words.size() ? ", not " + Quoted(words[i + 1]) : ""));
+      ++i;
+      if (carrier) {
+        if (number != 0 && (number < kMinCarrierHz || number > kMaxCarrierHz))
+          throw DefinitionError(form + ": carrier " + std::to_string(number) +
+                                " Hz is outside " + CarrierRange() +
+                                " (carrier 0 means unmodulated)");
+        if (carrier_given && number != signal.carrier_hz)
+          throw DefinitionError(form + ": a second carrier, " +
+                                std::to_string(number) + " Hz after " +
+                                std::to_string(signal.carrier_hz) +
+                                " Hz: a signal has one carrier");
+        signal.carrier_hz = static_cast<uint32_t>(number);
+        carrier_given = true;
+      } else {
+        if (number < 1 || number > 99)
+          throw DefinitionError(form + ": duty cycle " +
+                                std::to_string(number) +
+                                " % is outside 1 to 99 %");
+        if (signal.duty_cycle_percent != 0 &&
+            number != signal.duty_cycle_percent)
+          throw DefinitionError(form + ": a second duty cycle, " +
+                                std::to_string(number) + " % after " +
+                                std::to_string(signal.duty_cycle_percent) +
+                                " %: a signal has one duty cycle");
+        signal.duty_cycle_percent = static_cast<uint32_t>(number);
+      }
+      continue;
+    }
+
+    const size_t index = signal.durations.size();
+    const bool pulse_due = index % 2 == 0;
+    sources.push_back(i);
+    bool pulse = pulse_due;
+    bool numbered = false;
+    if (keyword == Keyword::kPulse || keyword == Keyword::kSpace) {
+      pulse = keyword == Keyword::kPulse;
+      if (i + 1 < words.size() && ParseDecimal(words[i + 1], &number)) {
+        numbered = true;
+        ++i;
+      } else {
+        throw DefinitionError(
+            form + ": value " + std::to_string(index + 1) + ": " +
+            Quoted(word) + " must be followed by its length in whole "
+            "microseconds, as in \"" + (pulse ? "pulse 9000" : "space 4500") +
+            "\"" + (i + 1 < words.size() ? ", not " + Quoted(words[i + 1])
+                                         : ""));
+      }
+    } else if (word[0] == '+' || word[0] == '-') {
+      pulse = word[0] == '+';
+      numbered = ParseDecimal(word.substr(1), &number);
+    } else {
+      numbered = ParseDecimal(word, &number);
+    }
+    if (!numbered)
+      throw DefinitionError(form + ": value " + std::to_string(index + 1) +
+                            " (" + word +
+                            ") is not a pulse or space in whole microseconds "
+                            "(+9000, -4500, 9000, pulse 9000, space 4500)");
+    if (pulse != pulse_due)
+      throw DefinitionError(
+          form + ": " + value_name(index) +
+          (pulse_due ? (index == 0 ? " is a space: the timing must begin "
+                                     "with a pulse (+N)"
+                                   : " follows a space: pulses (+) and "
+                                     "spaces (-) must alternate")
+                     : " follows a pulse: pulses (+) and spaces (-) must "
+                       "alternate"));
+    if (number > kMaxSpaceMicros)
+      throw DefinitionError(form + ": " + value_name(index) + " is a " +
+                            (pulse ? "pulse" : "space") + " of " +
+                            std::to_string(number) +
+                            " microseconds, longer than " +
+                            (pulse ? "the 500000 a LIRC transmitter sends in "
+                                     "one piece"
+                                   : "the 10000000 (10 s) allowed between "
+                                     "pulses"));
+    signal.durations.push_back(static_cast<uint32_t>(number));
   }
-  if (next == words.size())
+  if (signal.durations.empty())
     throw DefinitionError(form + ": no pulses: " +
                           "write them as +9000 -4500 +560 ... (microseconds)");
-
-  for (size_t i = next; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    const std::string what =
-        "value " + std::to_string(i - next + 1) + " (" + word + ")";
-    const bool pulse = (i - next) % 2 == 0;
-    uint64_t micros = 0;
-    if ((word[0] != '+' && word[0] != '-') ||
-        !ParseDecimal(word.substr(1), &micros))
-      throw DefinitionError(form + ": " + what +
-                            " is not a pulse (+N) or space (-N) in whole "
-                            "microseconds");
-    if ((word[0] == '+') != pulse)
-      throw DefinitionError(
-          form + ": " + what +
-          (pulse ? (i == next ? " is a space: the timing must begin with a "
-                                "pulse (+N)"
-                              : " follows a space: pulses (+) and spaces (-) "
-                                "must alternate")
-                 : " follows a pulse: pulses (+) and spaces (-) must "
-                   "alternate"));
-    if (micros == 0)
-      throw DefinitionError(form + ": " + what +
-                            " is zero: every pulse and space lasts at least "
-                            "1 microsecond");
-    CheckDuration(form, what, pulse, micros);
-    signal.durations.push_back(static_cast<uint32_t>(micros));
-  }
   if (signal.durations.size() % 2 != 0)
     signal.durations.push_back(kDefaultGapMicros);
+  CheckSignal(signal, form, value_name);
   return signal;
 }
 
@@ -174,6 +278,7 @@ IrSignal ParsePronto(const std::string& text) {
   const std::string form = "Pronto code";
   const std::vector<std::string> words = Words(text, false);
   std::vector<uint32_t> values;
+  bool all_decimal = true;
   for (size_t i = 0; i < words.size(); ++i) {
     uint32_t value = 0;
     if (!ParseHexWord(words[i], &value))
@@ -181,6 +286,7 @@ IrSignal ParsePronto(const std::string& text) {
                             Quoted(words[i]) +
                             " is not a four-digit hexadecimal number");
     values.push_back(value);
+    all_decimal = all_decimal && IsDecimal(words[i]);
   }
   if (values.size() < 4)
     throw DefinitionError(
@@ -189,10 +295,19 @@ IrSignal ParsePronto(const std::string& text) {
         "and repeat pair counts)");
 
   const uint32_t type = values[0];
+  // RC-5 and RC-6 codes (5000, 5001, 6000, 6001) are Pronto types made of
+  // digits only; other such texts are more likely raw timing.
+  const bool other_pronto_type = type == 0x5000 || type == 0x5001 ||
+                                 type == 0x6000 || type == 0x6001;
   if (type != 0x0000 && type != 0x0100)
-    throw DefinitionError(form + ": type " + Hex4(type) +
-                          " (word 1) is not supported: only learned codes, "
-                          "0000 (modulated) and 0100 (unmodulated)");
+    throw DefinitionError(
+        form + ": type " + Hex4(type) +
+        " (word 1) is not supported: only learned codes, 0000 (modulated) "
+        "and 0100 (unmodulated)" +
+        (all_decimal && !other_pronto_type ? "; raw timing whose values all have four digits is "
+                       "written with signs: +" + words[0] + " -" + words[1] +
+                       " ..."
+                     : ""));
   const uint32_t frequency = values[1];
   if (frequency == 0)
     throw DefinitionError(form + ": the frequency word (word 2) is 0000");
@@ -215,7 +330,7 @@ IrSignal ParsePronto(const std::string& text) {
   if (type == 0x0000) {
     // To the nearest 100 Hz: no receiver tells the difference, and the
     // codes of a remote then share the carrier its raw timings default to
-    // (006D is 38029 Hz, taken as 38000), so they capture into one file.
+    // (006D is 38029 Hz, taken as 38000).
     const long carrier = std::lround(1e6 / unit / 100) * 100;
     if (carrier < static_cast<long>(kMinCarrierHz) ||
         carrier > static_cast<long>(kMaxCarrierHz))
@@ -230,19 +345,43 @@ IrSignal ParsePronto(const std::string& text) {
   // is no once sequence.
   const size_t first = 4;  // the repeat pairs follow the once pairs
   const size_t count = 2 * static_cast<size_t>(once > 0 ? once : repeat);
-  for (size_t i = first; i < first + count; ++i) {
-    const std::string what =
-        "word " + std::to_string(i + 1) + " (" + Hex4(values[i]) + ")";
-    const bool pulse = (i - first) % 2 == 0;
-    if (values[i] == 0)
-      throw DefinitionError(form + ": " + what + " is a " +
-                            (pulse ? "pulse" : "space") + " of zero length");
-    const uint64_t micros =
-        static_cast<uint64_t>(std::llround(values[i] * unit));
-    CheckDuration(form, what, pulse, micros);
+  const auto word_name = [&](size_t index) {
+    return "word " + std::to_string(first + index + 1) + " (" +
+           Hex4(values[first + index]) + ")";
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t word = values[first + i];
+    const char* kind = i % 2 == 0 ? "pulse" : "space";
+    if (word == 0)
+      throw DefinitionError(form + ": " + word_name(i) + " is a " + kind +
+                            " of zero length");
+    const double exact = word * unit;
+    const uint64_t micros = static_cast<uint64_t>(std::llround(exact));
+    // Unmodulated codes have no carrier to keep their unit large, so a
+    // small frequency word can make a burst shorter than a microsecond.
+    if (micros < kMinDurationMicros) {
+      char length[32];
+      std::snprintf(length, sizeof length, "%.2f", exact);
+      throw DefinitionError(
+          form + ": " + word_name(i) + " is a " + kind + " of " + length +
+          " microseconds (the frequency word " + Hex4(frequency) +
+          " makes a unit that short), which rounds to 0: every pulse and "
+          "space lasts at least 1 microsecond");
+    }
     signal.durations.push_back(static_cast<uint32_t>(micros));
   }
+  CheckSignal(signal, form, word_name);
   return signal;
+}
+
+std::string FormatDefinition(const IrSignal& signal) {
+  CheckSignal(signal, "the signal to write as a definition");
+  std::string text = "carrier " + std::to_string(signal.carrier_hz);
+  if (signal.duty_cycle_percent != 0)
+    text += " duty_cycle " + std::to_string(signal.duty_cycle_percent);
+  for (size_t i = 0; i < signal.durations.size(); ++i)
+    text += (i % 2 == 0 ? " +" : " -") + std::to_string(signal.durations[i]);
+  return text;
 }
 
 }  // namespace zapline::ir

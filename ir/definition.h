@@ -7,21 +7,35 @@
 
 namespace zapline::ir {
 
-// A signal definition text, in either of two forms (docs/signal-database.md
-// describes both):
+// A signal definition text (docs/signal-database.md describes the forms):
 //  - Pronto hex, learned codes only: "0000 006D 0022 0002 0156 00AB ..."
 //    (0000 modulated, 0100 unmodulated; the carrier 1000000 / (f x
 //    0.241246) Hz from the frequency word f, to the nearest 100 Hz; the
 //    once sequence is sent, or the repeat sequence when there is no once
 //    sequence);
-//  - raw timing in microseconds: "[carrier 38000] +9000 -4500 +560 ...",
-//    pulses with +, spaces with -, alternating, beginning with a pulse.
-// A text whose first word is "carrier" or begins with + or - is raw
-// timing; any other text is read as Pronto hex. Throws DefinitionError.
+//  - raw timing in microseconds, in any of the forms ir-ctl reads and
+//    writes, so that what `ir-ctl -r` records can be pasted as it is:
+//    "+9000 -4500 +560 ...", bare alternating "9000 4500 560 ...", or the
+//    keywords "pulse 9000", "space 4500", "timeout 125000" (a space),
+//    each beginning with a pulse; "carrier N" (Hz) and "duty_cycle N"
+//    (percent) anywhere; keywords in any case; blanks, line breaks or
+//    commas between words; "#" and "//" begin a comment to the line's end;
+//  - a scancode, "PROTOCOL:SCANCODE" (ir/scancode.h).
+// A text whose words are all four hexadecimal digits is Pronto hex, as is
+// one that begins with such a word and has others raw timing cannot hold;
+// any other text of numbers and keywords is raw timing. Every signal is
+// held to CheckSignal (ir/signal_check.h). Throws DefinitionError.
 IrSignal ParseDefinition(const std::string& text);
 
 IrSignal ParsePronto(const std::string& text);
 IrSignal ParseRawTiming(const std::string& text);
+
+// The raw timing text of a signal that CheckSignal accepts, which
+// ParseDefinition reads back to the same signal, carrier and duty cycle
+// included: "carrier 38000 duty_cycle 33 +9000 -4500 +560 -40000" (no
+// duty_cycle when the signal gives none). Throws DefinitionError for a
+// signal that CheckSignal refuses.
+std::string FormatDefinition(const IrSignal& signal);
 
 }  // namespace zapline::ir
 

@@ -87,7 +87,7 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
       {"[SkyBox]\n1 = +100 -100\n# again\n1 = +200 -200\n",
        "/db.txt:4: signal \"1\" of device \"SkyBox\" appears twice (first at "
        "line 2)"},
-      {"[SkyBox]\n1 = +100 -100\n[Amp]\n2 = +1 -1\n[SkyBox]\n",
+      {"[SkyBox]\n1 = +100 -100\n[Amp]\n2 = +100 -1\n[SkyBox]\n",
        "/db.txt:5: device \"SkyBox\" appears twice (first at line 1): give "
        "all its signals under one heading"},
       {"[SkyBox\n", "/db.txt:1: a device line must end with \"]\", as in "
