@@ -332,7 +332,8 @@ TEST(ProtocolEncoders, NamesAreMatchedAsIrCtlMatchesThem) {
   for (const char* name : {"", "rc6", "sony", "rc-mm", "rc5x", "xmp", "cec",
                            "unknown", "pulse_distance", "nec 32 bit"})
     EXPECT_FALSE(IsProtocolName(name)) << name;
-  EXPECT_EQ(EncodeScancode("rc-5-sz", 0x2e01), EncodeScancode("rc5_sz", 0x2e01));
+  EXPECT_EQ(EncodeScancode("rc-5-sz", 0x2e01),
+            EncodeScancode("rc5_sz", 0x2e01));
   EXPECT_THROW(ScancodeMask("rc6"), DefinitionError);
 }
 
