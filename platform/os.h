@@ -16,7 +16,8 @@ namespace zapline {
 class Os {
  public:
   virtual ~Os() = default;
-  // Full path of the running executable, however long.
+  // Full path of the running executable, however long; on Linux the name
+  // it was started by (a link or copy keeps its own) when that leads to it.
   virtual std::string ModuleFileName() = 0;
   // The command-line arguments after the program name, as the C runtime
   // split them.
