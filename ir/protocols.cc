@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ir/protocol_frame.h"
+#include "ir/signal_check.h"
 
 namespace zapline::ir {
 
@@ -148,6 +149,8 @@ IrSignal EncodeScancode(const std::string& name, uint64_t scancode) {
   if (protocol.period_micros > frame_micros + gap)
     gap = protocol.period_micros - frame_micros;
   signal.durations.push_back(static_cast<uint32_t>(gap));
+  CheckSignal(signal, std::string(protocol.name) + " scancode " +
+                          Hex(scancode));
   return signal;
 }
 
