@@ -55,7 +55,9 @@ TEST(LircEmulator, IrCtlDescribesAndSendsThroughIt) {
 // The kernel's refusals as ir-ctl reports them: too many values for the
 // device, more than 500 ms, and an answer for emitters the device lacks.
 TEST(LircEmulator, RefusesWhatTheKernelRefuses) {
-  EmulatedDevice device(DeviceBehaviour{.max_values = 255});
+  DeviceBehaviour old_kernel;
+  old_kernel.max_values = 255;
+  EmulatedDevice device(old_kernel);
   TempFolder folder;
   std::string many;
   for (int i = 0; i < 128; ++i) many += "pulse 500\nspace 500\n";

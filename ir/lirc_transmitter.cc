@@ -1,13 +1,17 @@
 #include "ir/lirc_transmitter.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/lirc.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "ir/lirc_writes.h"
 
@@ -33,10 +37,11 @@ class FdGuard {
   int fd_;
 };
 
+// Sending needs no more than write access, so a write-only grant is enough.
 int OpenDevice(const std::string& path) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -45,6 +50,55 @@ int OpenDevice(const std::string& path) {
 bool GetFeatures(int fd, uint32_t* features) {
   *features = 0;
   return ioctl(fd, LIRC_GET_FEATURES, features) == 0;
+}
+
+// The group a file belongs to, or "" when it cannot be told.
+std::string GroupOf(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::string();
+  if (const group* entry = getgrgid(info.st_gid)) return entry->gr_name;
+  return std::to_string(info.st_gid);
+}
+
+std::string Seconds(std::chrono::milliseconds wait) {
+  const auto ms = wait.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    while (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text + " s";
+}
+
+int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// Sleeps to an absolute time, so that neither a signal nor the time spent
+// on the way here lengthens or shortens a silence.
+void SleepUntilNs(int64_t deadline) {
+  const timespec at{static_cast<time_t>(deadline / 1000000000),
+                    static_cast<long>(deadline % 1000000000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) ==
+         EINTR) {
+  }
+}
+
+void SleepMillis(int ms) { SleepUntilNs(NowNs() + int64_t{ms} * 1000000); }
+
+std::string EmitterList(uint32_t bits) {
+  std::vector<int> numbers;
+  for (int bit = 0; bit < 32; ++bit)
+    if (bits & (uint32_t{1} << bit)) numbers.push_back(bit + 1);
+  std::string text = numbers.size() == 1 ? "emitter " : "emitters ";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) text += i + 1 == numbers.size() ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -61,10 +115,24 @@ std::string DeviceErrorText(const std::string& path, int error,
       return "the IR transmitter at " + path +
              " has gone (unplugged?): plug it back in and run again";
     case EACCES:
-    case EPERM:
-      return "no permission to use " + path +
-             ": run as a member of its group (see \"ls -l " + path +
-             "\") or give access with a udev rule";
+    case EPERM: {
+      const std::string group = GroupOf(path);
+      if (group.empty())
+        return "no permission to use " + path + ": see its group with \"ls "
+               "-l " + path + "\", join it with \"sudo usermod -aG GROUP "
+               "$USER\" and log in again";
+      if (group == "root")
+        return "no permission to use " + path + ": it belongs to group "
+               "\"root\", so Zapline's udev rule (60-zapline-lirc.rules, "
+               "which gives LIRC devices to group \"video\") is not in "
+               "force: reinstall the package or run \"sudo udevadm trigger\", "
+               "then join the group with \"sudo usermod -aG video $USER\" "
+               "and log in again";
+      return "no permission to use " + path + ": it belongs to group \"" +
+             group + "\"; join it with \"sudo usermod -aG " + group +
+             " $USER\" and log in again (a new group counts from the next "
+             "login)";
+    }
     case EBUSY:
       return path + " is busy: another program is using it; stop that "
              "program or try again";
@@ -79,15 +147,9 @@ std::string DeviceErrorText(const std::string& path, int error,
   }
 }
 
-void SleepMicros(uint32_t micros) {
-  timespec left{static_cast<time_t>(micros / 1000000),
-                static_cast<long>(micros % 1000000) * 1000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
-}
-
-std::unique_ptr<LircTransmitter> LircTransmitter::Open(const std::string& path,
-                                                       int32_t emitters) {
+std::unique_ptr<LircTransmitter> LircTransmitter::Open(
+    const std::string& path, int32_t emitters,
+    std::chrono::milliseconds lock_wait) {
   FdGuard fd(OpenDevice(path));
   if (fd.Get() < 0) {
     const int error = errno;
@@ -116,49 +178,116 @@ std::unique_ptr<LircTransmitter> LircTransmitter::Open(const std::string& path,
                           " cannot choose its emitters: pass -1 to send on "
                           "the emitters as they are",
                           EINVAL);
-    uint32_t mask = static_cast<uint32_t>(emitters);
-    const int answer = ioctl(fd.Get(), LIRC_SET_TRANSMITTER_MASK, &mask);
-    if (answer > 0)
-      throw TransmitError(path + " has " + std::to_string(answer) +
-                          " emitters: the mask " + std::to_string(emitters) +
-                          " names none of them",
-                          EINVAL);
-    if (answer < 0) {
-      const int error = errno;
-      throw TransmitError(
-          DeviceErrorText(path, error, "choose the emitters of"), error);
-    }
   }
-  return std::make_unique<LircTransmitter>(fd.Release(), path, features,
-                                           SleepMicros);
+  auto transmitter = std::make_unique<LircTransmitter>(fd.Release(), path,
+                                                       features, lock_wait);
+  // Only under the lock: the mask is the device's, for every run.
+  if (emitters != kAllEmitters) transmitter->ChooseEmitters(emitters);
+  return transmitter;
 }
 
 LircTransmitter::LircTransmitter(int fd, std::string path, uint32_t features,
-                                 Sleeper sleep)
+                                 std::chrono::milliseconds lock_wait)
     : fd_(fd),
       path_(std::move(path)),
       features_(features),
-      sleep_(std::move(sleep)) {}
-
-LircTransmitter::~LircTransmitter() {
-  if (fd_ >= 0) close(fd_);
+      max_values_(kMaxValuesPerWrite) {
+  try {
+    Lock(lock_wait);
+  } catch (...) {
+    close(fd_);
+    throw;
+  }
 }
 
-void LircTransmitter::SetValue(unsigned long request, uint32_t value,
-                               const char* what) {
-  uint32_t argument = value;
-  if (ioctl(fd_, request, &argument) == 0) return;
-  const int error = errno;
-  if (error == EINVAL)
-    throw TransmitError(path_ + " refused the " + what + " " +
-                        std::to_string(value) +
-                        ": its driver cannot send this signal", error);
+LircTransmitter::~LircTransmitter() {
+  if (fd_ >= 0) close(fd_);  // and with it the lock
+}
+
+// flock, not a lock file: it meets every other opener of the same device
+// node (also through a udev symlink) and goes with the process, however
+// the run ends.
+void LircTransmitter::Lock(std::chrono::milliseconds wait) {
+  const int64_t deadline = NowNs() + int64_t{wait.count()} * 1000000;
+  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK)
+      throw TransmitError(DeviceErrorText(path_, error, "lock"), error);
+    if (NowNs() >= deadline)
+      throw TransmitError(
+          path_ + " is still in use by another run (another zapline sending "
+          "through it) after " + Seconds(wait) + ": wait for it to finish "
+          "and try again; \"fuser -v " + path_ + "\" shows which process "
+          "holds it",
+          EBUSY);
+    SleepMillis(5);
+  }
+}
+
+int LircTransmitter::Request(unsigned long request, uint32_t value,
+                             const char* what) {
+  const int64_t deadline =
+      NowNs() + int64_t{kBusyTransmittingWait.count()} * 1000000;
+  while (true) {
+    uint32_t argument = value;
+    // Some drivers answer with the value they set: that is success too.
+    const int answer = ioctl(fd_, request, &argument);
+    if (answer >= 0) return answer;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error == EBUSY && NowNs() < deadline) {
+      // A driver that is transmitting (for another program: ours waits
+      // for its own writes) takes no set-up until it has finished.
+      SleepMillis(5);
+      continue;
+    }
+    if (error == EBUSY)
+      throw TransmitError(
+          path_ + " stayed busy transmitting for " +
+              Seconds(kBusyTransmittingWait) + " (another program, such as "
+              "ir-ctl or lircd, is sending through it), so its " + what +
+              " could not be set: try again when it has finished",
+          error);
+    if (error == EINVAL)
+      throw TransmitError(path_ + " refused the " + what + " " +
+                              std::to_string(value) +
+                              ": its driver cannot send this signal",
+                          error);
+    throw TransmitError(
+        DeviceErrorText(path_, error, std::string("set the ") + what + " of"),
+        error);
+  }
+}
+
+void LircTransmitter::SetUp(unsigned long request, uint32_t value,
+                            const char* what) {
+  Request(request, value, what);
+}
+
+void LircTransmitter::ChooseEmitters(int32_t emitters) {
+  const uint32_t mask = static_cast<uint32_t>(emitters);
+  // A mask naming emitters the device lacks is answered with the number
+  // of emitters it has, and nothing is changed.
+  const int count = Request(LIRC_SET_TRANSMITTER_MASK, mask, "emitter mask");
+  if (count <= 0) return;
+  const uint32_t present =
+      count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
   throw TransmitError(
-      DeviceErrorText(path_, error, std::string("set the ") + what + " of"),
-      error);
+      path_ + " has " + std::to_string(count) +
+          (count == 1 ? " emitter" : " emitters") + ", but the mask " +
+          std::to_string(mask) + " names " + EmitterList(mask & ~present) +
+          ", which it does not have: use a mask of 1 to " +
+          std::to_string(present) + " (1 = the first emitter)",
+      EINVAL);
 }
 
 void LircTransmitter::Send(const IrSignal& signal) {
+  // Cut first: a signal that cannot go out is refused before the device is
+  // touched.
+  std::vector<LircWrite> pieces =
+      CutIntoWrites(signal.durations, max_values_);
+
   if (signal.carrier_hz == 0) {
     // Unmodulated light: only a device that can set its carrier can be
     // told to switch it off.
@@ -167,31 +296,56 @@ void LircTransmitter::Send(const IrSignal& signal) {
                           " cannot switch its carrier off, so it cannot send "
                           "an unmodulated signal (Pronto 0100, carrier 0): "
                           "learn the signal as a modulated one");
-    SetValue(LIRC_SET_SEND_CARRIER, 0, "carrier");
-  } else {
-    if (features_ & LIRC_CAN_SET_SEND_CARRIER)
-      SetValue(LIRC_SET_SEND_CARRIER, signal.carrier_hz, "carrier");
-    if (features_ & LIRC_CAN_SET_SEND_DUTY_CYCLE)
-      SetValue(LIRC_SET_SEND_DUTY_CYCLE, kDutyCyclePercent, "duty cycle");
+    SetUp(LIRC_SET_SEND_CARRIER, 0, "carrier");
+  } else if (features_ & LIRC_CAN_SET_SEND_CARRIER) {
+    SetUp(LIRC_SET_SEND_CARRIER, signal.carrier_hz, "carrier");
   }
+  // Without a duty cycle of its own the signal goes out at the device's,
+  // which the user may have chosen (ir-ctl -D).
+  if (signal.duty_cycle_percent != 0 &&
+      (features_ & LIRC_CAN_SET_SEND_DUTY_CYCLE))
+    SetUp(LIRC_SET_SEND_DUTY_CYCLE, signal.duty_cycle_percent, "duty cycle");
 
-  for (const LircWrite& piece : CutIntoWrites(signal.durations)) {
+  size_t offset = 0;  // where in signal.durations the next piece begins
+  size_t next = 0;
+  while (next < pieces.size()) {
+    const LircWrite& piece = pieces[next];
     const size_t bytes = piece.values.size() * sizeof(uint32_t);
+    uint64_t length = 0;
+    for (uint32_t value : piece.values) length += value;
+    const int64_t start = NowNs();
     ssize_t wrote;
     do {
       wrote = write(fd_, piece.values.data(), bytes);
     } while (wrote < 0 && errno == EINTR);
     if (wrote < 0) {
       const int error = errno;
-      if (error == EINVAL) {
-        uint64_t length = 0;
-        for (uint32_t value : piece.values) length += value;
+      if (error == EINVAL && piece.values.size() > kOldKernelMaxValuesPerWrite &&
+          max_values_ > kOldKernelMaxValuesPerWrite) {
+        // A kernel before 5.3: go on from this piece in writes it takes,
+        // and keep to them for the rest of the run.
+        max_values_ = kOldKernelMaxValuesPerWrite;
+        const std::vector<uint32_t> rest(signal.durations.begin() + offset,
+                                         signal.durations.end());
+        try {
+          pieces = CutIntoWrites(rest, max_values_);
+        } catch (const TransmitError& cut) {
+          throw TransmitError(path_ + " takes at most " +
+                                  std::to_string(max_values_) +
+                                  " values per write (a kernel before 5.3), "
+                                  "and " + cut.what(),
+                              EINVAL);
+        }
+        next = 0;
+        continue;
+      }
+      if (error == EINVAL)
         throw TransmitError(
             path_ + " refused to send " + std::to_string(piece.values.size()) +
-            " pulses and spaces lasting " + std::to_string(length) +
-            " microseconds: its driver cannot send a signal this long or "
-            "this varied; shorten the definition", error);
-      }
+                " pulses and spaces lasting " + std::to_string(length) +
+                " microseconds: its driver cannot send a signal this long or "
+                "this varied; shorten the definition",
+            error);
       throw TransmitError(DeviceErrorText(path_, error, "send through"),
                           error);
     }
@@ -200,7 +354,12 @@ void LircTransmitter::Send(const IrSignal& signal) {
                           std::to_string(wrote / sizeof(uint32_t)) + " of " +
                           std::to_string(piece.values.size()) +
                           " pulses and spaces: try again");
-    if (piece.gap_after_micros > 0) sleep_(piece.gap_after_micros);
+    // The kernel returns after the signal, rounded up to its tick; the
+    // silence is timed from when the light began.
+    SleepUntilNs(start + static_cast<int64_t>(length + piece.gap_after_micros) *
+                             1000);
+    offset += piece.values.size() + 1;
+    ++next;
   }
 }
 

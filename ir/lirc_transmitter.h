@@ -1,8 +1,9 @@
 #ifndef ZAPLINE_IR_LIRC_TRANSMITTER_H_
 #define ZAPLINE_IR_LIRC_TRANSMITTER_H_
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,43 +16,62 @@ namespace zapline::ir {
 // emitter on a device nobody has set otherwise.
 inline constexpr int32_t kAllEmitters = -1;
 
-// The duty cycle set on devices that can set one: the usual default of the
-// kernel's drivers, since definitions carry none.
-inline constexpr uint32_t kDutyCyclePercent = 50;
+// How long a run waits for another run on the same device to finish.
+// Channel-change scripts started twice take seconds, not minutes.
+inline constexpr std::chrono::milliseconds kDeviceLockWait{30000};
+
+// How long a set-up request answered EBUSY (a driver that is transmitting,
+// for another program) is retried: beyond the longest write, 500 ms.
+inline constexpr std::chrono::milliseconds kBusyTransmittingWait{2000};
 
 // Sends through the kernel's LIRC interface (/dev/lircN) in pulse mode.
+// The object holds the device for a run: an exclusive lock on it, so that
+// a second run waits instead of interleaving its presses with ours.
 class LircTransmitter : public Transmitter {
  public:
-  using Sleeper = std::function<void(uint32_t micros)>;
-
-  // Opens `path` and checks that it is a LIRC device that can send.
+  // Opens `path` write-only, checks that it is a LIRC device that can
+  // send, and locks it (waiting up to `lock_wait` for another run).
   // `emitters` is kAllEmitters or a mask of emitters (bit 0 = the first)
   // set with LIRC_SET_TRANSMITTER_MASK. A device that does not answer
   // LIRC_GET_FEATURES (ENOTTY: a plain file, a terminal) is refused as not
   // a LIRC device. Throws TransmitError with advice.
-  static std::unique_ptr<LircTransmitter> Open(const std::string& path,
-                                               int32_t emitters);
+  static std::unique_ptr<LircTransmitter> Open(
+      const std::string& path, int32_t emitters,
+      std::chrono::milliseconds lock_wait = kDeviceLockWait);
 
-  // Takes over an open `fd` whose features are already known; `sleep`
-  // waits out the silences between writes.
-  LircTransmitter(int fd, std::string path, uint32_t features, Sleeper sleep);
+  // Takes over an open `fd` whose features are already known and locks
+  // it, waiting up to `lock_wait`; closes `fd` when it throws.
+  LircTransmitter(int fd, std::string path, uint32_t features,
+                  std::chrono::milliseconds lock_wait = kDeviceLockWait);
   ~LircTransmitter() override;
   LircTransmitter(const LircTransmitter&) = delete;
   LircTransmitter& operator=(const LircTransmitter&) = delete;
 
-  // Sets the carrier (when the device can; otherwise it sends at its own),
-  // the duty cycle (when it can), then writes the press in pieces the
-  // kernel accepts, sleeping each piece's trailing silence.
+  // Sets the carrier (when the device can; otherwise it sends at its own)
+  // and the duty cycle (when the definition gives one and the device can),
+  // then writes the press in pieces the kernel accepts, keeping every
+  // silence to its length against the clock. Returns when the press's
+  // final silence is over.
   void Send(const IrSignal& signal) override;
   const std::string& Name() const override { return path_; }
 
+  // Sets the emitters (see Open).
+  void ChooseEmitters(int32_t emitters);
+
+  // The values one write may hold: kMaxValuesPerWrite until the device
+  // refuses a longer write, then kOldKernelMaxValuesPerWrite for the run.
+  size_t MaxValuesPerWrite() const { return max_values_; }
+
  private:
-  void SetValue(unsigned long request, uint32_t value, const char* what);
+  void Lock(std::chrono::milliseconds wait);
+  // An ioctl, retried while the device answers EBUSY; its answer (>= 0).
+  int Request(unsigned long request, uint32_t value, const char* what);
+  void SetUp(unsigned long request, uint32_t value, const char* what);
 
   int fd_;
   std::string path_;
   uint32_t features_;
-  Sleeper sleep_;
+  size_t max_values_;
 };
 
 // Whether `path` opens as a LIRC device that can send pulses.
@@ -60,8 +80,6 @@ bool CanSendPulses(const std::string& path);
 // What an errno from `path` means for the user, with what to do.
 std::string DeviceErrorText(const std::string& path, int error,
                             const std::string& doing);
-
-void SleepMicros(uint32_t micros);
 
 }  // namespace zapline::ir
 

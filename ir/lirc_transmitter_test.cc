@@ -5,7 +5,6 @@
 #include <linux/lirc.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include "ir/capture.h"
 #include "ir/definition.h"
@@ -52,9 +51,11 @@ TEST(LircTransmitter, DescribesWhatTheKernelAnswers) {
   EXPECT_EQ(DeviceErrorText("/dev/lirc1", ENODEV, "send through"),
             "the IR transmitter at /dev/lirc1 has gone (unplugged?): plug it "
             "back in and run again");
+  // No such node here, so no group to name.
   EXPECT_EQ(DeviceErrorText("/dev/lirc1", EACCES, "open"),
-            "no permission to use /dev/lirc1: run as a member of its group "
-            "(see \"ls -l /dev/lirc1\") or give access with a udev rule");
+            "no permission to use /dev/lirc1: see its group with \"ls -l "
+            "/dev/lirc1\", join it with \"sudo usermod -aG GROUP $USER\" "
+            "and log in again");
   EXPECT_EQ(DeviceErrorText("/dev/lirc1", EBUSY, "open"),
             "/dev/lirc1 is busy: another program is using it; stop that "
             "program or try again");
@@ -62,43 +63,21 @@ TEST(LircTransmitter, DescribesWhatTheKernelAnswers) {
             "cannot send through /dev/lirc1: Input/output error");
 }
 
-// The write path against the stand-in, with the features a simple
-// transmitter has (it sends pulses, sets nothing): what reaches the
-// device is the pulse-mode values, piece by piece, the silences slept.
+// Against the stand-in, with the features a device claims: what is
+// refused before anything reaches it.
 class StandInDevice : public ::testing::Test {
  protected:
   StandInDevice() { WriteFile(path_, ""); }
 
   LircTransmitter Make(uint32_t features) {
-    const int fd = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
     EXPECT_GE(fd, 0);
-    return LircTransmitter(fd, path_, features,
-                           [this](uint32_t micros) { slept_.push_back(micros); });
-  }
-
-  std::vector<uint32_t> Written() {
-    const std::string bytes = ReadFile(path_);
-    std::vector<uint32_t> values(bytes.size() / sizeof(uint32_t));
-    // memcpy with the null data() of an empty vector is undefined.
-    if (!values.empty())
-      std::memcpy(values.data(), bytes.data(), values.size() * sizeof(uint32_t));
-    EXPECT_EQ(bytes.size() % sizeof(uint32_t), 0u);
-    return values;
+    return LircTransmitter(fd, path_, features);
   }
 
   TempFolder folder_;
   const std::string path_ = folder_ / "lirc0";
-  std::vector<uint32_t> slept_;
 };
-
-TEST_F(StandInDevice, WritesPulseModeValuesAndSleepsTheSilences) {
-  LircTransmitter device = Make(LIRC_CAN_SEND_PULSE);
-  device.Send(ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8"));
-  device.Send(ParseDefinition("+300000 -2000000 +300000"));
-  EXPECT_EQ(Written(),
-            (std::vector<uint32_t>{8993, 4497, 552, 300000, 300000}));
-  EXPECT_EQ(slept_, (std::vector<uint32_t>{39759, 2000000, 100000}));
-}
 
 TEST_F(StandInDevice, RefusesUnmodulatedLightWhenTheCarrierCannotBeSet) {
   LircTransmitter device = Make(LIRC_CAN_SEND_PULSE);
@@ -111,7 +90,7 @@ TEST_F(StandInDevice, RefusesUnmodulatedLightWhenTheCarrierCannotBeSet) {
                       "unmodulated signal (Pronto 0100, carrier 0): learn "
                       "the signal as a modulated one");
   }
-  EXPECT_EQ(Written(), std::vector<uint32_t>{});
+  EXPECT_EQ(ReadFile(path_), "");
 }
 
 // A device that claims it can set its carrier is asked to; the stand-in's
@@ -127,7 +106,7 @@ TEST_F(StandInDevice, SetsTheCarrierBeforeWritingWhenItCan) {
                       "requests): name a /dev/lircN device");
     EXPECT_EQ(error.OsError(), ENOTTY);
   }
-  EXPECT_EQ(Written(), std::vector<uint32_t>{});
+  EXPECT_EQ(ReadFile(path_), "");
 }
 
 TEST(ClassifyName, TellsDevicesFromCaptureFiles) {

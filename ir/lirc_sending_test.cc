@@ -1,0 +1,362 @@
+// Our transmitter against the emulated device (testing/lirc_emulator),
+// which answers as the kernel does: what reaches the device, with which
+// settings, and when.
+
+#include <gtest/gtest.h>
+#include <linux/lirc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <grp.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ir/definition.h"
+#include "ir/lirc_writes.h"
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+
+namespace zapline::ir {
+namespace {
+
+using testing::DeviceBehaviour;
+using testing::EmulatedDevice;
+using testing::WriteRecord;
+
+// Sends the presses through our transmitter in a process of its own.
+int Send(const EmulatedDevice& device, const std::vector<std::string>& options,
+         const std::vector<std::string>& presses, std::string* output) {
+  std::vector<std::string> argv = {ZAPLINE_LIRC_SEND};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back(device.Path());
+  argv.insert(argv.end(), presses.begin(), presses.end());
+  return device.Run(argv, output);
+}
+
+std::vector<WriteRecord> Accepted(const EmulatedDevice& device) {
+  std::vector<WriteRecord> accepted;
+  for (const WriteRecord& write : device.Writes())
+    if (write.error == 0) accepted.push_back(write);
+  return accepted;
+}
+
+// How far each silence between two writes was off the definition's
+// space, measured from when the light of the first write ended to when the
+// second began.
+class Silences {
+ public:
+  void Add(int64_t silence_ns, int64_t space_ns) {
+    errors_ns_.push_back(silence_ns - space_ns);
+  }
+
+  // Within 1 ms, as far as the machine lets any program keep time. Its
+  // scheduler is not real-time: now and then a wake-up comes a few ms late
+  // under load (up to 5 ms measured on a busy build machine), which no
+  // timing can help. A fault in our timing shows in most silences (the
+  // kernel's tick rounding alone is up to 4 ms), so nine in ten must be
+  // within 1 ms and none off by more than such a late wake-up.
+  void ExpectWithinAMillisecond() const {
+    size_t close = 0;
+    for (int64_t error : errors_ns_) {
+      EXPECT_LT(std::abs(error), 10000000) << "a silence off by " << error
+                                           << " ns";
+      if (std::abs(error) <= 1000000) ++close;
+    }
+    EXPECT_GE(close * 10, errors_ns_.size() * 9)
+        << close << " of " << errors_ns_.size()
+        << " silences within 1 ms; off by (ns): " << List();
+  }
+
+ private:
+  std::string List() const {
+    std::string text;
+    for (int64_t error : errors_ns_) text += " " + std::to_string(error);
+    return text;
+  }
+
+  std::vector<int64_t> errors_ns_;
+};
+
+// The accepted writes put the presses on air as defined: the same pulses
+// and spaces in order, each write within the device's count, the silences
+// between writes added to `silences` when given.
+void ExpectOnAir(const std::vector<WriteRecord>& writes,
+                 const std::vector<IrSignal>& presses, size_t max_values,
+                 Silences* silences) {
+  std::vector<uint32_t> expected;
+  for (const IrSignal& press : presses)
+    expected.insert(expected.end(), press.durations.begin(),
+                    press.durations.end());
+  size_t at = 0;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    SCOPED_TRACE("write " + std::to_string(i));
+    const WriteRecord& write = writes[i];
+    EXPECT_LE(write.values.size(), max_values);
+    ASSERT_LE(at + write.values.size(), expected.size());
+    EXPECT_EQ(write.values,
+              std::vector<uint32_t>(expected.begin() + at,
+                                    expected.begin() + at + write.values.size()));
+    at += write.values.size();
+    ASSERT_LT(at, expected.size());
+    const int64_t space_ns = int64_t{expected[at]} * 1000;
+    ++at;
+    if (silences && i + 1 < writes.size())
+      silences->Add(writes[i + 1].start_ns - (write.start_ns + write.SignalNs()),
+                    space_ns);
+  }
+  EXPECT_EQ(at, expected.size());
+}
+
+DeviceBehaviour OldKernel() {
+  DeviceBehaviour behaviour;
+  behaviour.max_values = kOldKernelMaxValuesPerWrite;
+  return behaviour;
+}
+
+DeviceBehaviour PositiveAnswers() {
+  DeviceBehaviour behaviour;
+  behaviour.positive_setup_answers = true;
+  return behaviour;
+}
+
+DeviceBehaviour SetsNothing() {
+  DeviceBehaviour behaviour;
+  behaviour.features = LIRC_CAN_SEND_PULSE;
+  return behaviour;
+}
+
+// One NEC-like frame: leader, 32 bits, stop bit, then `gap`.
+std::string Frame(uint32_t gap) {
+  std::string text = "+9000 -4500";
+  for (int bit = 0; bit < 32; ++bit)
+    text += bit % 3 ? " +560 -560" : " +560 -1690";
+  return text + " +560 -" + std::to_string(gap);
+}
+
+struct Behaviour {
+  const char* what;
+  DeviceBehaviour device;
+};
+
+const Behaviour kBehaviours[] = {
+    {"a kernel of 5.3 or later", DeviceBehaviour()},
+    {"a kernel before 5.3: 255 values a write", OldKernel()},
+    {"set-up answered with the value set", PositiveAnswers()},
+    {"a transmitter that sets nothing", SetsNothing()},
+};
+
+std::vector<std::string> Definitions() {
+  std::string repeated = Frame(40000);  // then repeat codes: 760 ms
+  for (int i = 0; i < 6; ++i) repeated += " +9000 -2250 +560 -96000";
+  std::string frames;  // 340 values in 540 ms
+  for (int i = 0; i < 5; ++i) frames += " " + Frame(40000);
+  return {
+      "0000 006D 0002 0000 0156 00AB 0015 05E8",
+      "carrier 36000 duty_cycle 33 +2400 -600 +1200 -600 +600 -25000",
+      repeated,
+      frames,
+      "carrier 40000 +500 -300000 +500 -1000",
+  };
+}
+
+TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
+  const std::vector<std::string> definitions = Definitions();
+  std::vector<IrSignal> presses;
+  for (const std::string& text : definitions)
+    presses.push_back(ParseDefinition(text));
+  Silences silences;
+  for (const Behaviour& behaviour : kBehaviours) {
+    SCOPED_TRACE(behaviour.what);
+    EmulatedDevice device(behaviour.device);
+    std::string output;
+    ASSERT_EQ(Send(device, {}, definitions, &output), 0) << output;
+    EXPECT_EQ(output, "");
+    const std::vector<WriteRecord> writes = Accepted(device);
+    ExpectOnAir(writes, presses, behaviour.device.max_values, &silences);
+
+    // Each write with its press's carrier where the device can set one;
+    // the duty cycle only where the definition gives one, and then it
+    // stays the device's.
+    const bool sets = behaviour.device.features & LIRC_CAN_SET_SEND_CARRIER;
+    size_t press = 0, left = presses[0].durations.size();
+    uint32_t duty = 50;
+    for (const WriteRecord& write : writes) {
+      if (sets && presses[press].duty_cycle_percent)
+        duty = presses[press].duty_cycle_percent;
+      EXPECT_EQ(write.carrier, sets ? presses[press].carrier_hz : 38000u);
+      EXPECT_EQ(write.duty_cycle, duty);
+      EXPECT_EQ(write.mask, 3u);  // the device's own: both emitters
+      left -= write.values.size() + 1;
+      if (left == 0 && ++press < presses.size())
+        left = presses[press].durations.size();
+    }
+    // The old kernel refused one longer write, once: 255 for the rest.
+    const size_t refused = device.Writes().size() - writes.size();
+    EXPECT_EQ(refused, behaviour.device.max_values == 255 ? 1u : 0u);
+  }
+  silences.ExpectWithinAMillisecond();
+}
+
+// What the user set with ir-ctl stays where the definition says nothing,
+// and what a run sets stays after it.
+TEST(LircSending, LeavesTheDeviceAsTheUserSetIt) {
+  EmulatedDevice device;
+  TempFolder folder;
+  WriteFile(folder / "press.txt", "pulse 500\n");
+  std::string output;
+  ASSERT_EQ(device.Run({"ir-ctl", "-d", device.Path(), "-c", "56000", "-D",
+                        "40", "-e", "2", "--send", folder / "press.txt"},
+                       &output),
+            0)
+      << output;
+  ASSERT_EQ(Send(device, {}, {"carrier 36000 +9000 -4500 +560 -40000"},
+                 &output),
+            0)
+      << output;
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].carrier, 36000u);
+  EXPECT_EQ(writes[1].duty_cycle, 40u);
+  EXPECT_EQ(writes[1].mask, 2u);
+  uint32_t carrier, duty, mask;
+  device.Settings(&carrier, &duty, &mask);
+  EXPECT_EQ(carrier, 36000u);
+  EXPECT_EQ(duty, 40u);
+  EXPECT_EQ(mask, 2u);
+}
+
+std::string GroupOfFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return "?";
+  const group* entry = getgrgid(info.st_gid);
+  return entry ? entry->gr_name : std::to_string(info.st_gid);
+}
+
+// Refusals with their reasons, and nothing sent: not even a piece of the
+// press, since a press is checked whole before its first write.
+TEST(LircSending, RefusesWithTheReasonAndSendsNothing) {
+  DeviceBehaviour no_access;
+  no_access.open_error = EACCES;
+  DeviceBehaviour receiver;
+  receiver.features = LIRC_CAN_REC_MODE2;
+  std::string uncuttable;  // 616 ms of 560 us marks and spaces
+  for (int i = 0; i < 550; ++i) uncuttable += " +560 -560";
+  std::string many_short;  // 301 values in 170 ms: one write on new kernels
+  for (int i = 0; i < 150; ++i) many_short += " +560 -560";
+  many_short += " +560 -40000";
+  const std::string nec = Frame(40000);
+
+  struct Case {
+    const char* what;
+    DeviceBehaviour device;
+    std::vector<std::string> options;
+    std::string press;
+    std::string message;  // {path}, {group}: filled in
+  };
+  const Case cases[] = {
+      {"no permission", no_access, {}, nec,
+       "no permission to use {path}: it belongs to group \"{group}\""},
+      {"a receiver", receiver, {}, nec,
+       "{path} cannot send IR (it is a receiver only): choose a device with a "
+       "transmitter; \"ir-ctl -f -d DEVICE\" says \"Device can send raw IR\" "
+       "for one"},
+      {"one present and one absent emitter", DeviceBehaviour(),
+       {"--emitters", "5"}, nec,
+       "{path} has 2 emitters, but the mask 5 names emitter 3, which it does "
+       "not have: use a mask of 1 to 3 (1 = the first emitter)"},
+      {"only absent emitters", DeviceBehaviour(), {"--emitters", "12"}, nec,
+       "{path} has 2 emitters, but the mask 12 names emitters 3 and 4, which "
+       "it does not have: use a mask of 1 to 3 (1 = the first emitter)"},
+      {"nowhere to cut", DeviceBehaviour(), {}, uncuttable,
+       "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
+       "one write reaches (1023 values, 500 ms), it has no space of 10 ms or "
+       "more to cut at"},
+      {"nowhere to cut on an old kernel", OldKernel(), {}, many_short,
+       "{path} takes at most 255 values per write (a kernel before 5.3), and "
+       "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
+       "one write reaches (255 values, 500 ms), it has no space of 10 ms or "
+       "more to cut at"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmulatedDevice device(c.device);
+    std::string expected = c.message;
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{path}", device.Path()},
+          {"{group}", GroupOfFile(device.Folder() + "/device")}}) {
+      for (size_t at; (at = expected.find(key)) != std::string::npos;)
+        expected.replace(at, key.size(), value);
+    }
+    std::string output;
+    EXPECT_EQ(Send(device, c.options, {c.press}, &output), 1);
+    EXPECT_EQ(output.compare(0, expected.size(), expected), 0)
+        << output << "\nexpected to begin with\n" << expected;
+    EXPECT_EQ(Accepted(device).size(), 0u);
+    uint32_t carrier, duty, mask;
+    device.Settings(&carrier, &duty, &mask);
+    EXPECT_EQ(mask, 3u);
+  }
+}
+
+// Set-up while another program transmits: a driver that answers EBUSY
+// meanwhile is waited for, and our press follows the other one.
+TEST(LircSending, WaitsForADeviceBusyTransmitting) {
+  DeviceBehaviour busy;
+  busy.busy_while_sending = true;
+  EmulatedDevice device(busy);
+  TempFolder folder;
+  WriteFile(folder / "long.txt", "pulse 200000\nspace 100000\npulse 150000\n");
+  const int other = device.Start(
+      {"ir-ctl", "-d", device.Path(), "--send", folder / "long.txt"});
+  // Our press is started while ir-ctl's 450 ms write is going on.
+  usleep(150000);
+  std::string output;
+  EXPECT_EQ(Send(device, {}, {"+9000 -4500 +560 -40000"}, &output), 0)
+      << output;
+  EXPECT_EQ(EmulatedDevice::Wait(other), 0);
+  const std::vector<WriteRecord> writes = Accepted(device);
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].values, (std::vector<uint32_t>{9000, 4500, 560}));
+  EXPECT_GE(writes[1].start_ns, writes[0].end_ns);
+}
+
+// Runs started together take turns: each run's writes are one block, the
+// first run's silences unbroken; a run that cannot wait long enough says
+// so.
+TEST(LircSending, OneRunAtATimePerDevice) {
+  EmulatedDevice device;
+  const std::string press = "+9000 -4500 +560 -300000";
+  std::vector<int> runs;
+  for (int i = 0; i < 3; ++i)
+    runs.push_back(device.Start(
+        {ZAPLINE_LIRC_SEND, device.Path(), press, press, press}));
+  std::string output;
+  EXPECT_EQ(Send(device, {"--lock-wait", "100"}, {press}, &output), 1);
+  EXPECT_EQ(output, device.Path() +
+                        " is still in use by another run (another zapline "
+                        "sending through it) after 0.1 s: wait for it to "
+                        "finish and try again; \"fuser -v " + device.Path() +
+                        "\" shows which process holds it\n");
+  for (int run : runs) EXPECT_EQ(EmulatedDevice::Wait(run), 0);
+
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 9u);
+  for (size_t i = 0; i < writes.size(); i += 3) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(writes[i + 1].pid, writes[i].pid);
+    EXPECT_EQ(writes[i + 2].pid, writes[i].pid);
+    if (i > 0) {
+      EXPECT_NE(writes[i].pid, writes[i - 1].pid);
+      // The next run began only once the last silence was over.
+      EXPECT_GE(writes[i].start_ns, writes[i - 1].start_ns +
+                                        writes[i - 1].SignalNs() + 300000000);
+    }
+    const IrSignal signal = ParseDefinition(press);
+    ExpectOnAir({writes.begin() + i, writes.begin() + i + 3},
+                {signal, signal, signal}, kMaxValuesPerWrite, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace zapline::ir
