@@ -1,0 +1,107 @@
+// Whole runs of the real program sending through the emulated LIRC device
+// (testing/lirc_emulator): RedRat3Name=/dev/lirc9 selects it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ir/definition.h"
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+
+namespace zapline::ir {
+namespace {
+
+using testing::EmulatedDevice;
+using testing::WriteRecord;
+
+// The program in a prefix of its own, its settings naming the device.
+class LircProgram : public ::testing::Test {
+ protected:
+  LircProgram() {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder_ / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, program_);
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    WriteFile(folder_ / "signals.txt",
+              "[SkyBox]\n"
+              "1 = 0000 006D 0002 0000 0156 00AB 0015 05E8\n"
+              "2 = +9000 -4500 +560 -560 +560 -40000\n");
+    WriteFile(folder_ / "bin/zapline.ini",
+              "[General]\nRedRat3Name=" + device_.Path() +
+                  "\nSignalDatabase=" + (folder_ / "signals.txt") +
+                  "\nDeviceName=SkyBox\n");
+  }
+
+  static std::string Buttons(int presses) {
+    std::string list;
+    for (int i = 0; i < presses; ++i) list += i % 2 ? ",2" : ",1";
+    return list.substr(1);
+  }
+
+  // The presses a list of Buttons() puts on air, each its own write.
+  static std::vector<IrSignal> Presses(int presses) {
+    const IrSignal one = ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8");
+    const IrSignal two = ParseDefinition("+9000 -4500 +560 -560 +560 -40000");
+    std::vector<IrSignal> signals;
+    for (int i = 0; i < presses; ++i) signals.push_back(i % 2 ? two : one);
+    return signals;
+  }
+
+  TempFolder folder_;
+  EmulatedDevice device_;
+  const std::string program_ = folder_ / "bin/zapline";
+};
+
+// 1, 5, 6 and 16 presses, beyond what one capture or one write holds:
+// every press on air as defined, and every silence after it kept, within
+// what the scheduler allows (see ir/lirc_sending_test.cc).
+TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
+  size_t silences = 0, close = 0;
+  for (int presses : {1, 5, 6, 16}) {
+    SCOPED_TRACE(std::to_string(presses) + " presses");
+    device_.ClearLog();
+    std::string output;
+    ASSERT_EQ(device_.Run({program_, Buttons(presses)}, &output), 0) << output;
+    EXPECT_EQ(output, "");
+    const std::vector<WriteRecord> writes = device_.Writes();
+    const std::vector<IrSignal> signals = Presses(presses);
+    ASSERT_EQ(writes.size(), signals.size());
+    for (size_t i = 0; i < writes.size(); ++i) {
+      std::vector<uint32_t> values = signals[i].durations;
+      const int64_t space_ns = int64_t{values.back()} * 1000;
+      values.pop_back();
+      EXPECT_EQ(writes[i].values, values);
+      EXPECT_EQ(writes[i].error, 0);
+      EXPECT_EQ(writes[i].carrier, signals[i].carrier_hz);
+      if (i + 1 < writes.size()) {
+        const int64_t error = writes[i + 1].start_ns -
+                              (writes[i].start_ns + writes[i].SignalNs()) -
+                              space_ns;
+        EXPECT_LT(std::abs(error), 10000000) << "silence " << i;
+        ++silences;
+        if (std::abs(error) <= 1000000) ++close;
+      }
+    }
+  }
+  EXPECT_GE(close * 10, silences * 9) << close << " of " << silences;
+}
+
+// A recorder calling its channel-change script twice: the runs take
+// turns, the second waiting for the first, and neither is cut into.
+TEST_F(LircProgram, TwoRunsStartedTogetherNeverInterleave) {
+  const int first = device_.Start({program_, Buttons(6)});
+  const int second = device_.Start({program_, Buttons(6)});
+  EXPECT_EQ(EmulatedDevice::Wait(first), 0);
+  EXPECT_EQ(EmulatedDevice::Wait(second), 0);
+  const std::vector<WriteRecord> writes = device_.Writes();
+  ASSERT_EQ(writes.size(), 12u);
+  for (size_t i = 1; i < writes.size(); ++i)
+    EXPECT_EQ(writes[i].pid == writes[i - 1].pid, i != 6) << "write " << i;
+}
+
+}  // namespace
+}  // namespace zapline::ir
