@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ir/keymap.h"
+#include "ir/lircd_conf.h"
 #include "ir/signal_database.h"
 
 namespace zapline::ir {
@@ -39,6 +40,8 @@ std::unique_ptr<Database> ParseDatabase(const std::string& text,
                                         const std::string& file) {
   if (LooksLikeKeymap(text))
     return std::make_unique<Keymap>(Keymap::Parse(text, file));
+  if (IsLircRemoteFile(text))
+    return std::make_unique<LircdConf>(LircdConf::Parse(text, file));
   return std::make_unique<SignalDatabase>(SignalDatabase::Parse(text, file));
 }
 
