@@ -17,10 +17,24 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# zapline_add_gtest(NAME TARGET): the GoogleTest program TARGET as the
-# test NAME.
+# zapline_add_gtest(NAME TARGET): each test of the GoogleTest program
+# TARGET as a test of its own, NAME.Suite.Test (label NAME), in a process of
+# its own, so that a crash fails that one test by name and the others still
+# run. The tests are listed when ctest starts, once per build of the
+# program (cmake/gtest_discovery.cmake), through the cross-compiling
+# emulator when there is one.
 if(NOT COMMAND zapline_add_gtest)
   function(zapline_add_gtest name target)
-    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    get_property(emulator TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_gtest_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(zapline_gtest_name [==[${name}]==])
+set(zapline_gtest_program [==[$<TARGET_FILE:${target}>]==])
+set(zapline_gtest_emulator [==[${emulator}]==])
+set(zapline_gtest_folder [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(zapline_gtest_list [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_gtest_tests.cmake]==])
+include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_discovery.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   endfunction()
 endif()
