@@ -7,6 +7,8 @@ The log names objects by type and a serial number in order of creation
 (RedRat2Connections#1, RedRat2Port#2, ...); "box TITLE TEXT" is written
 by the suite's box reader when the box appears, so it shows which objects
 were already released before the message and which only after it.
+"{short:PATH}" in a box or call stands for the short form of the Windows
+path PATH, as the prefix's drive gives it.
 """
 
 import os
@@ -23,6 +25,10 @@ SIGNALS = '# Signals of the example RedRat3 settings\n' + ''.join(
 # Deep, with blanks, and still inside the 260 bytes of a Windows path.
 DEEP_FOLDER = r'C:\Users\Public\Zapline' + ''.join(
     rf'\Level {i} of a deep folder' for i in range(1, 9))
+# Folder names the prefix's ANSI code page (1252) cannot spell, and one
+# it can.
+FOREIGN_FOLDER = r'C:\Иван-tools'
+WESTERN_FOLDER = r'C:\Café-tools'
 
 
 def quote(text):
@@ -215,6 +221,36 @@ def cases(source_dir):
              boxes=[('Zapline', not_found('Mute', DEEP_FOLDER + r'\Zapline.ini'))],
              calls=[*first_port(), sent2('RedRat2Port#2', '1'),
                     box(not_found('Mute', DEEP_FOLDER + r'\Zapline.ini')),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+
+        # A folder beyond the code page: the settings are read through its
+        # short name, and the RedRat3 they name is used.
+        Case('folder-beyond-code-page', '{exe} Power,1',
+             program=FOREIGN_FOLDER + r'\Zapline.exe', ini=redrat3,
+             files=signals, components='devices RedRat3-1',
+             calls=[*redrat3_ready(), sent3('RedRat3Device#2', 'Power'),
+                    sent3('RedRat3Device#2', '1'),
+                    'delete SignalDatabase#3', 'delete RedRat3Device#2',
+                    'delete RedRat3Connections#1']),
+        # The message quotes the short path that was read; the program's
+        # own name, not an 8.3 one, stays in the path and the title.
+        Case('folder-beyond-code-page-message', '"{exe}" 1,Mute',
+             program=FOREIGN_FOLDER + r'\Zapline Tuner.exe', ini=redrat2,
+             components='ports 1',
+             boxes=[('Zapline Tuner', not_found(
+                 'Mute', '{short:' + FOREIGN_FOLDER + r'}\Zapline Tuner.ini'))],
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    box(not_found('Mute', '{short:' + FOREIGN_FOLDER +
+                                  r'}\Zapline Tuner.ini'), 'Zapline Tuner'),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        # A folder the code page spells keeps its long name.
+        Case('folder-in-code-page', '{exe} 1,Mute',
+             program=WESTERN_FOLDER + r'\Zapline.exe', ini=redrat2,
+             components='ports 1',
+             boxes=[('Zapline',
+                     not_found('Mute', WESTERN_FOLDER + r'\Zapline.ini'))],
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    box(not_found('Mute', WESTERN_FOLDER + r'\Zapline.ini')),
                     'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
 
         # Components not installed: the class is not registered.

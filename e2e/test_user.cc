@@ -19,6 +19,13 @@
 //   ZaplineTestUser version FILE
 //   Prints a JSON object: the version resource's fixed versions and
 //   strings, the resource types the file carries and its manifest.
+//
+//   ZaplineTestUser short PATH
+//   Prints the short (8.3) form of PATH, UTF-8, as the system gives it.
+//
+//   ZaplineTestUser read PATH
+//   Prints the bytes of the file PATH in hexadecimal, as a user who opens
+//   the path a message quotes gets them; "error TEXT" when it does not open.
 
 #include <map>
 #include <set>
@@ -327,6 +334,45 @@ int ShowVersion(const std::wstring& file) {
   return 0;
 }
 
+int ShowShortPath(const std::wstring& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buffer.size());
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer.data(), size);
+    if (length == 0) {
+      Print("error GetShortPathName failed: " + std::to_string(GetLastError()));
+      return 2;
+    }
+    if (length < size) {
+      Print(Utf8(std::wstring(buffer.data(), length)));
+      return 0;
+    }
+    buffer.resize(length);
+  }
+}
+
+int ShowFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Print("error cannot open the file: " + std::to_string(GetLastError()));
+    return 2;
+  }
+  std::string hex;
+  unsigned char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) {
+    for (DWORD i = 0; i < got; ++i) {
+      char digits[3];
+      snprintf(digits, sizeof digits, "%02x", chunk[i]);
+      hex += digits;
+    }
+  }
+  CloseHandle(file);
+  Print(hex);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -334,7 +380,9 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"run" && argc == 5)
     return Run(FromHex(Utf8(argv[2])), argv[3], argv[4]);
   if (mode == L"version" && argc == 3) return ShowVersion(argv[2]);
+  if (mode == L"short" && argc == 3) return ShowShortPath(argv[2]);
+  if (mode == L"read" && argc == 3) return ShowFile(argv[2]);
   Print("error usage: ZaplineTestUser run HEX_COMMAND_LINE DIRECTORY LOG | "
-        "version FILE");
+        "version FILE | short PATH | read PATH");
   return 2;
 }

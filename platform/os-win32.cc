@@ -56,7 +56,8 @@ class Win32PathSpelling : public PathSpelling {
  private:
   // `exact`: fail on a character the code page has no exact equivalent
   // for; otherwise write it as '?'. A UTF-8 code page spells everything
-  // but a lone surrogate, and takes neither the flag nor the report.
+  // but a lone surrogate (written as U+FFFD), and takes neither the flag
+  // nor the report.
   static bool Convert(const std::wstring& text, bool exact,
                       std::string* ansi) {
     ansi->clear();
