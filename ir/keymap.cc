@@ -278,7 +278,7 @@ class TableReader {
       scancode &= ScancodeMask(sent);
       std::string definition = sent + ":" + Hex(scancode);
       try {
-        EncodeScancode(sent, scancode);
+        ParseDefinition(definition);
       } catch (const DefinitionError& error) {
         throw Fail(entry.line, "key " + Quoted(entry.name) + ": " +
                                    error.what());
@@ -301,8 +301,10 @@ class TableReader {
     if (!scancodes) return;
     for (const ScancodeLine& entry : Scancodes(*scancodes->as_table())) {
       try {
-        Add(entry.name, TimingText(encoder->Encode(entry.scancode)),
-            entry.line);
+        std::string definition = TimingText(encoder->Encode(entry.scancode));
+        // Read back, so that it is held to what every signal promises.
+        ParseDefinition(definition);
+        Add(entry.name, std::move(definition), entry.line);
       } catch (const DefinitionError& error) {
         throw Fail(entry.line,
                    "key " + Quoted(entry.name) + ": " + error.what());
@@ -350,7 +352,7 @@ class TableReader {
       }
       finish();
       try {
-        ParseRawTiming(text);
+        ParseDefinition(text);
       } catch (const DefinitionError& error) {
         throw Fail(raw_line, "key " + Quoted(name) + ": " + error.what());
       }
@@ -365,6 +367,59 @@ class TableReader {
   std::map<std::string, int64_t> parameters_;
   std::map<std::string, int> parameter_lines_;
 };
+
+// The line of the first character beyond ASCII where TOML allows none:
+// outside quotes and comments, after a backslash in a """ text, or first
+// after the blanks a line-ending backslash trims; 0 when there is none.
+// toml++ 3.3 reaches undefined behaviour checking such a character for
+// Unicode blanks, so they are refused before it reads the text.
+int LineOfStrayNonAscii(const std::string& text) {
+  int line = 1;
+  const size_t size = text.size();
+  auto at = [&](size_t i) { return i < size ? text[i] : '\0'; };
+  auto high = [&](size_t i) {
+    return i < size && static_cast<unsigned char>(text[i]) >= 0x80;
+  };
+  for (size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+    } else if (c == '#') {
+      while (i + 1 < size && text[i + 1] != '\n') ++i;
+    } else if (c == '"' && at(i + 1) == '"' && at(i + 2) == '"') {
+      for (i += 3; i < size && text.compare(i, 3, "\"\"\"") != 0; ++i) {
+        if (text[i] == '\n') ++line;
+        if (text[i] != '\\') continue;
+        ++i;
+        if (high(i)) return line;
+        size_t j = i;
+        while (at(j) == ' ' || at(j) == '\t') ++j;
+        if (at(j) != '\n' && at(j) != '\r') continue;
+        // A line-ending backslash: the blanks and breaks after it go.
+        while (at(j) == ' ' || at(j) == '\t' || at(j) == '\n' ||
+               at(j) == '\r') {
+          if (at(j) == '\n') ++line;
+          ++j;
+        }
+        if (high(j)) return line;
+        i = j - 1;
+      }
+      i += 2;
+    } else if (c == '\'' && at(i + 1) == '\'' && at(i + 2) == '\'') {
+      for (i += 3; i < size && text.compare(i, 3, "\'\'\'") != 0; ++i)
+        if (text[i] == '\n') ++line;
+      i += 2;
+    } else if (c == '"' || c == '\'') {
+      // To its closing quote or the line's end, where toml++ stops too.
+      for (++i; i < size && text[i] != c && text[i] != '\n'; ++i)
+        if (c == '"' && text[i] == '\\' && at(i + 1) != '\n') ++i;
+      if (at(i) == '\n') ++line;
+    } else if (high(i)) {
+      return line;
+    }
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -385,6 +440,11 @@ bool LooksLikeKeymap(const std::string& text) {
 Keymap Keymap::Parse(const std::string& text, const std::string& file) {
   Keymap keymap;
   keymap.file_ = file;
+  if (const int line = LineOfStrayNonAscii(text))
+    throw DatabaseError(file + ":" + std::to_string(line) +
+                        ": not a keymap: a character beyond ASCII outside "
+                        "quotes and comments (TOML has them only in quoted "
+                        "texts and comments)");
   toml::table document;
   try {
     document = toml::parse(text, file);

@@ -158,6 +158,12 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
       {head + "protocol = \"nec\"\n[protocols.scancodes]\n0x01 = "
               "\"KEY_A\"\n0x01 = \"KEY_B\"\n",
        "remotes.toml:6: not a keymap: "},
+      // What TOML allows only in quotes and comments.
+      {head + "protocol = \"nec\"\n\xd0\x8d" "4000 = \"KEY_A\"\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside "
+       "quotes"},
+      {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
+       "remotes.toml:5: not a keymap: a character beyond ASCII"},
       {"[protocols]\nname = 1\n",
        "remotes.toml:1: not a keymap: it needs [[protocols]] tables"},
       {"title = \"no tables\"\n", "remotes.toml:1: not a keymap"},
@@ -213,6 +219,13 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
                 ::testing::ThrowsMessage<DatabaseError>(
                     StartsWith("/keymaps/" + c.message)));
   }
+  // Where TOML has them, they are read.
+  const Keymap accented = Keymap::Parse(
+      "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\" # \xc3\xbc\n"
+      "protocol = 'nec' # '\n[protocols.scancodes]\n0x01 = \"KEY_\xc3\x89\"\n",
+      kFile);
+  EXPECT_EQ(accented.Find("t\xc3\xa9l\xc3\xa9", "KEY_\xc3\x89").definition,
+            "nec:0x1");
 }
 
 TEST(Keymap, IsToldApartByItsContent) {

@@ -1,0 +1,223 @@
+// Keymaps sent by the real program and by Debian's ir-ctl -k KEYMAP -K KEY
+// through the same emulated LIRC device: for every key of a sample of the
+// keymaps Debian ships (and of small ones for the protocols it ships none
+// of), the same number of values, each within 3 % or 20 us, and the same
+// carrier. Left out, because ir-ctl 1.22.1 gets them wrong: sharp (bit
+// spaces of 1000/2000 us where the kernel sends 680/1680), pulse_length
+// and manchester tables, and nec tables holding codes longer than 16 bits
+// (ir-ctl drops their high bytes).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ir/keymap.h"
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+
+namespace zapline::ir {
+namespace {
+
+using zapline::testing::EmulatedDevice;
+using zapline::testing::WriteRecord;
+
+const char kDebianKeymaps[] = "/lib/udev/rc_keymaps";
+
+// Keymaps of the protocols Debian ships no keymap of, with the edges of
+// their scancodes.
+// One table to a file: ir-ctl looks a key up in every table of its file.
+const char kSony12[] = R"([[protocols]]
+name = "sony12"
+protocol = "sony"
+variant = "sony12"
+[protocols.scancodes]
+0x0 = "KEY_POWER"
+0x10015 = "KEY_NUMERIC_1"
+0x1f007f = "KEY_MUTE"
+)";
+const char kSony15[] = R"([[protocols]]
+name = "sony15"
+protocol = "sony"
+variant = "sony-15"
+[protocols.scancodes]
+0xff007f = "KEY_POWER"
+0x970016 = "KEY_NUMERIC_2"
+)";
+const char kSony20[] = R"([[protocols]]
+name = "sony20"
+protocol = "sony"
+variant = "sony20"
+[protocols.scancodes]
+0x1fff7f = "KEY_POWER"
+0x1a0b15 = "KEY_NUMERIC_3"
+)";
+const char kJvc[] = R"([[protocols]]
+name = "jvc"
+protocol = "jvc"
+[protocols.scancodes]
+0x0000 = "KEY_POWER"
+0x0317 = "KEY_NUMERIC_1"
+0xffff = "KEY_MUTE"
+)";
+const char kSanyo[] = R"([[protocols]]
+name = "sanyo"
+protocol = "sanyo"
+[protocols.scancodes]
+0x000000 = "KEY_POWER"
+0x1fffff = "KEY_MUTE"
+0x0c1a5e = "KEY_NUMERIC_1"
+)";
+const char kRaw[] = R"([[protocols]]
+name = "learned"
+protocol = "raw"
+carrier = 36000
+[[protocols.raw]]
+keycode = "KEY_POWER"
+raw = "+2400 -600 +1200 -600 +600 -600 +1200"
+[[protocols.raw]]
+keycode = "KEY_MUTE"
+raw = "9000 4500 560 560 560 1690 560"
+)";
+
+struct Sample {
+  std::string keymap;  // a path
+  std::string table;
+  bool carrier_given;  // false: ir-ctl asks for carrier 0, which is refused
+};
+
+// One program run with its own prefix, settings and device, so that runs
+// go side by side.
+struct KeymapRun {
+  const Sample* sample;
+  std::vector<std::string> keys;
+  std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
+  std::unique_ptr<EmulatedDevice> ours = std::make_unique<EmulatedDevice>();
+  std::unique_ptr<EmulatedDevice> theirs = std::make_unique<EmulatedDevice>();
+  int our_pid = -1, their_pid = -1;
+
+  std::vector<std::string> OurCommand() const {
+    std::string list;
+    for (const std::string& key : keys) list += (list.empty() ? "" : ",") + key;
+    return {*folder / "bin/zapline", list};
+  }
+  std::vector<std::string> TheirCommand() const {
+    std::vector<std::string> command = {"ir-ctl", "-d", theirs->Path(), "-k",
+                                        sample->keymap, "-g", "1000"};
+    for (const std::string& key : keys) {
+      command.push_back("-K");
+      command.push_back(key);
+    }
+    return command;
+  }
+  // ir-ctl warns of keys given twice in a keymap: not of interest here.
+  std::vector<std::string> QuietTheirCommand() const {
+    std::vector<std::string> command = {"sh", "-c",
+                                        "exec \"$0\" \"$@\" 2>/dev/null"};
+    for (const std::string& word : TheirCommand()) command.push_back(word);
+    return command;
+  }
+  void Start() {
+    namespace fs = std::filesystem;
+    fs::create_directories(*folder / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, *folder / "bin/zapline");
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, *folder / "lib");
+    WriteFile(*folder / "bin/zapline.ini",
+              "[General]\nRedRat3Name=" + ours->Path() + "\nSignalDatabase=" +
+                  sample->keymap + "\nDeviceName=" + sample->table + "\n");
+    our_pid = ours->Start(OurCommand());
+    their_pid = theirs->Start(QuietTheirCommand());
+  }
+};
+
+bool Near(uint32_t ours, uint32_t theirs) {
+  const double allowed = std::max(20.0, 0.03 * theirs);
+  return std::abs(static_cast<double>(ours) - theirs) <= allowed;
+}
+
+TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
+  if (!std::filesystem::is_directory(kDebianKeymaps) ||
+      std::system("ir-ctl --help >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs Debian's ir-keytable and v4l-utils (ir-ctl)";
+  TempFolder handmade;
+  WriteFile(handmade / "sony12.toml", kSony12);
+  WriteFile(handmade / "sony15.toml", kSony15);
+  WriteFile(handmade / "sony20.toml", kSony20);
+  WriteFile(handmade / "jvc.toml", kJvc);
+  WriteFile(handmade / "sanyo.toml", kSanyo);
+  WriteFile(handmade / "raw.toml", kRaw);
+  const std::string debian = std::string(kDebianKeymaps) + "/";
+  const std::vector<Sample> samples = {
+      {debian + "anysee.toml", "anysee", true},                  // nec
+      {debian + "allwinner_ba10_tv_box.toml", "allwinner_ba10_tv_box",
+       true},                                                   // nec, no variant
+      {debian + "behold.toml", "behold", true},                  // necx
+      {debian + "tivo.toml", "tivo", true},                      // nec32
+      {debian + "hauppauge.toml", "hauppauge", true},            // rc5
+      {debian + "streamzap.toml", "streamzap", true},            // rc-5-sz
+      {debian + "rc6_mce.toml", "rc6_mce", true},                // rc6_mce
+      {debian + "dish_network.toml", "Dish Network", false},     // pulse_distance
+      {handmade / "sony12.toml", "sony12", true},
+      {handmade / "sony15.toml", "sony15", true},
+      {handmade / "sony20.toml", "sony20", true},
+      {handmade / "jvc.toml", "jvc", true},
+      {handmade / "sanyo.toml", "sanyo", true},
+      {handmade / "raw.toml", "learned", true},
+  };
+
+  // Every key of each, a few keys to a run, all runs at once.
+  std::vector<KeymapRun> runs;
+  for (const Sample& sample : samples) {
+    const Keymap keymap = Keymap::Load(sample.keymap);
+    const Keymap::Table* table = nullptr;
+    for (const Keymap::Table& t : keymap.Tables())
+      if (t.name == sample.table) table = &t;
+    ASSERT_NE(table, nullptr) << sample.keymap << " " << sample.table;
+    ASSERT_FALSE(table->keys.empty()) << sample.keymap;
+    for (auto key = table->keys.begin(); key != table->keys.end();) {
+      KeymapRun run;
+      run.sample = &sample;
+      for (int i = 0; i < 8 && key != table->keys.end(); ++i, ++key)
+        run.keys.push_back(key->first);
+      runs.push_back(std::move(run));
+    }
+  }
+  for (KeymapRun& run : runs) run.Start();
+
+  for (KeymapRun& run : runs) {
+    const int our_status = EmulatedDevice::Wait(run.our_pid);
+    const int their_status = EmulatedDevice::Wait(run.their_pid);
+    SCOPED_TRACE(run.sample->keymap + " " + run.sample->table);
+    std::string output;
+    if (our_status != 0) run.ours->Run(run.OurCommand(), &output);
+    ASSERT_EQ(our_status, 0) << output;
+    if (their_status != 0) run.theirs->Run(run.TheirCommand(), &output);
+    ASSERT_EQ(their_status, 0) << output;
+
+    const std::vector<WriteRecord> ours = run.ours->Writes();
+    const std::vector<WriteRecord> theirs = run.theirs->Writes();
+    ASSERT_EQ(ours.size(), run.keys.size());
+    ASSERT_EQ(theirs.size(), run.keys.size());
+    for (size_t i = 0; i < run.keys.size(); ++i) {
+      SCOPED_TRACE(run.keys[i]);
+      EXPECT_EQ(ours[i].error, 0);
+      EXPECT_EQ(theirs[i].error, 0);
+      if (run.sample->carrier_given) {
+        EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
+      }
+      ASSERT_EQ(ours[i].values.size(), theirs[i].values.size());
+      for (size_t v = 0; v < ours[i].values.size(); ++v)
+        EXPECT_TRUE(Near(ours[i].values[v], theirs[i].values[v]))
+            << "value " << v << ": " << ours[i].values[v] << " against "
+            << theirs[i].values[v];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zapline::ir
