@@ -7,6 +7,7 @@
 // and manchester tables, and nec tables holding codes longer than 16 bits
 // (ir-ctl drops their high bytes).
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -216,6 +217,57 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
             << "value " << v << ": " << ours[i].values[v] << " against "
             << theirs[i].values[v];
     }
+  }
+}
+
+// A keymap the program cannot use ends the run with one message naming the
+// file and line, before anything is sent.
+TEST(KeymapProgram, ABadKeymapEndsTheRunBeforeAnythingIsSent) {
+  const std::string head = "[[protocols]]\nname = \"box\"\n";
+  const struct {
+    const char* name;
+    std::string keymap;
+    std::string message;  // after "FILE:"
+  } cases[] = {
+      {"malformed TOML", head + "protocol = \"nec\n", "3: not a keymap: "},
+      {"an unknown protocol",
+       head + "protocol = \"xmp\"\n[protocols.scancodes]\n0x1 = \"KEY_1\"\n",
+       "3: table \"box\": protocol \"xmp\" cannot be sent by Zapline"},
+      {"an absurd bit count",
+       head + "protocol = \"pulse_distance\"\nbits = 4096\n"
+              "[protocols.scancodes]\n0x1 = \"KEY_1\"\n",
+       "4: table \"box\": pulse_distance parameter bits = 4096 must be 1 to "
+       "64"},
+      {"an absurd duration",
+       head + "protocol = \"manchester\"\none_pulse = 50000000\n"
+              "[protocols.scancodes]\n0x1 = \"KEY_1\"\n",
+       "4: table \"box\": manchester parameter one_pulse = 50000000 must be "
+       "a pulse of 1 to 500000 microseconds"},
+      {"a raw value of zero",
+       head + "protocol = \"raw\"\n[[protocols.raw]]\nkeycode = \"KEY_1\"\n"
+              "raw = \"+9000 -4500 +0\"\n",
+       "6: table \"box\": key \"KEY_1\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    EmulatedDevice device;
+    namespace fs = std::filesystem;
+    fs::create_directories(folder / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
+    const std::string keymap = folder / "remote.toml";
+    WriteFile(keymap, c.keymap);
+    WriteFile(folder / "bin/zapline.ini",
+              "[General]\nRedRat3Name=" + device.Path() +
+                  "\nSignalDatabase=" + keymap + "\nDeviceName=box\n");
+    std::string output;
+    EXPECT_EQ(device.Run({folder / "bin/zapline", "KEY_1,KEY_1"}, &output), 1);
+    EXPECT_THAT(output, ::testing::StartsWith("zapline: RedRat3 COM Exception, "
+                                              "Error:"));
+    EXPECT_THAT(output, ::testing::HasSubstr(" " + keymap + ":" + c.message));
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(device.Writes().empty());
   }
 }
 
