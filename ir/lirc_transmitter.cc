@@ -181,7 +181,7 @@ std::unique_ptr<LircTransmitter> LircTransmitter::Open(
   }
   auto transmitter = std::make_unique<LircTransmitter>(fd.Release(), path,
                                                        features, lock_wait);
-  // Only under the lock: the mask is the device's, for every run.
+  // The mask is the device's, for every run: set under the lock.
   if (emitters != kAllEmitters) transmitter->ChooseEmitters(emitters);
   return transmitter;
 }
@@ -191,14 +191,8 @@ LircTransmitter::LircTransmitter(int fd, std::string path, uint32_t features,
     : fd_(fd),
       path_(std::move(path)),
       features_(features),
-      max_values_(kMaxValuesPerWrite) {
-  try {
-    Lock(lock_wait);
-  } catch (...) {
-    close(fd_);
-    throw;
-  }
-}
+      lock_wait_(lock_wait),
+      max_values_(kMaxValuesPerWrite) {}
 
 LircTransmitter::~LircTransmitter() {
   if (fd_ >= 0) close(fd_);  // and with it the lock
@@ -207,8 +201,9 @@ LircTransmitter::~LircTransmitter() {
 // flock, not a lock file: it meets every other opener of the same device
 // node (also through a udev symlink) and goes with the process, however
 // the run ends.
-void LircTransmitter::Lock(std::chrono::milliseconds wait) {
-  const int64_t deadline = NowNs() + int64_t{wait.count()} * 1000000;
+void LircTransmitter::Lock() {
+  if (locked_) return;
+  const int64_t deadline = NowNs() + int64_t{lock_wait_.count()} * 1000000;
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
@@ -217,12 +212,13 @@ void LircTransmitter::Lock(std::chrono::milliseconds wait) {
     if (NowNs() >= deadline)
       throw TransmitError(
           path_ + " is still in use by another run (another zapline sending "
-          "through it) after " + Seconds(wait) + ": wait for it to finish "
+          "through it) after " + Seconds(lock_wait_) + ": wait for it to finish "
           "and try again; \"fuser -v " + path_ + "\" shows which process "
           "holds it",
           EBUSY);
     SleepMillis(5);
   }
+  locked_ = true;
 }
 
 int LircTransmitter::Request(unsigned long request, uint32_t value,
@@ -266,6 +262,7 @@ void LircTransmitter::SetUp(unsigned long request, uint32_t value,
 }
 
 void LircTransmitter::ChooseEmitters(int32_t emitters) {
+  Lock();
   const uint32_t mask = static_cast<uint32_t>(emitters);
   // A mask naming emitters the device lacks is answered with the number
   // of emitters it has, and nothing is changed.
@@ -287,6 +284,7 @@ void LircTransmitter::Send(const IrSignal& signal) {
   // touched.
   std::vector<LircWrite> pieces =
       CutIntoWrites(signal.durations, max_values_);
+  Lock();
 
   if (signal.carrier_hz == 0) {
     // Unmodulated light: only a device that can set its carrier can be

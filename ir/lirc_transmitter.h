@@ -25,12 +25,14 @@ inline constexpr std::chrono::milliseconds kDeviceLockWait{30000};
 inline constexpr std::chrono::milliseconds kBusyTransmittingWait{2000};
 
 // Sends through the kernel's LIRC interface (/dev/lircN) in pulse mode.
-// The object holds the device for a run: an exclusive lock on it, so that
-// a second run waits instead of interleaving its presses with ours.
+// From its first press (or emitter choice) to its end the object holds an
+// exclusive lock on the device, so that a second run waits instead of
+// interleaving its presses with ours. Not before: looking at the devices
+// (the RedRat2 family opens each listed one) never waits for a run.
 class LircTransmitter : public Transmitter {
  public:
-  // Opens `path` write-only, checks that it is a LIRC device that can
-  // send, and locks it (waiting up to `lock_wait` for another run).
+  // Opens `path` write-only and checks that it is a LIRC device that can
+  // send; `lock_wait` is how long its first press waits for another run.
   // `emitters` is kAllEmitters or a mask of emitters (bit 0 = the first)
   // set with LIRC_SET_TRANSMITTER_MASK. A device that does not answer
   // LIRC_GET_FEATURES (ENOTTY: a plain file, a terminal) is refused as not
@@ -39,8 +41,7 @@ class LircTransmitter : public Transmitter {
       const std::string& path, int32_t emitters,
       std::chrono::milliseconds lock_wait = kDeviceLockWait);
 
-  // Takes over an open `fd` whose features are already known and locks
-  // it, waiting up to `lock_wait`; closes `fd` when it throws.
+  // Takes over an open `fd` whose features are already known.
   LircTransmitter(int fd, std::string path, uint32_t features,
                   std::chrono::milliseconds lock_wait = kDeviceLockWait);
   ~LircTransmitter() override;
@@ -55,7 +56,7 @@ class LircTransmitter : public Transmitter {
   void Send(const IrSignal& signal) override;
   const std::string& Name() const override { return path_; }
 
-  // Sets the emitters (see Open).
+  // Sets the emitters (see Open), under the lock.
   void ChooseEmitters(int32_t emitters);
 
   // The values one write may hold: kMaxValuesPerWrite until the device
@@ -63,7 +64,8 @@ class LircTransmitter : public Transmitter {
   size_t MaxValuesPerWrite() const { return max_values_; }
 
  private:
-  void Lock(std::chrono::milliseconds wait);
+  // Takes the lock unless held, waiting up to lock_wait_.
+  void Lock();
   // An ioctl, retried while the device answers EBUSY; its answer (>= 0).
   int Request(unsigned long request, uint32_t value, const char* what);
   void SetUp(unsigned long request, uint32_t value, const char* what);
@@ -71,6 +73,8 @@ class LircTransmitter : public Transmitter {
   int fd_;
   std::string path_;
   uint32_t features_;
+  std::chrono::milliseconds lock_wait_;
+  bool locked_ = false;
   size_t max_values_;
 };
 
