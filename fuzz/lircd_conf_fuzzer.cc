@@ -1,0 +1,81 @@
+// LIRC remote file texts: any text either reads into remotes whose every
+// button, pressed, makes a signal the transmitters can send (or is refused
+// with a DatabaseError naming the file and line), or is refused whole with
+// a DatabaseError naming the file. A press obeys LIRC's gap rules, and the
+// toggle comes back every second press.
+
+#include <strings.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <string>
+
+#include "fuzz/signal_check.h"
+#include "ir/lircd_conf.h"
+#include "ir/lircd_encoder.h"
+
+namespace {
+
+namespace ir = zapline::ir;
+
+const char kFile[] = "/fuzz/remote.conf";
+
+void ExpectNamesTheFile(const ir::DatabaseError& error) {
+  if (std::string(error.what()).rfind(kFile, 0) != 0) std::abort();
+}
+
+// A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
+// header aside with NO_HEAD_REP); without, it ends on the gap.
+void CheckGap(const ir::LircRemote& remote, const ir::LircButton& button,
+              const ir::IrSignal& signal) {
+  const auto sends = ir::LircPressSends(remote, button);
+  if (sends.size() != 1 || sends[0].size() != 1) return;
+  const uint64_t total = std::accumulate(signal.durations.begin(),
+                                         signal.durations.end(), uint64_t{0});
+  if (!remote.Has(ir::kLircConstLength)) {
+    if (signal.durations.back() != remote.Gap()) std::abort();
+  } else if (!remote.Has(ir::kLircNoHeadRep) || remote.raw) {
+    if (total != remote.Gap()) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  try {
+    ir::LircdConf conf = ir::LircdConf::Parse(text, kFile);
+    if (!ir::IsLircRemoteFile(text)) std::abort();
+    const auto remotes = conf.Remotes();
+    for (const ir::LircRemote& remote : remotes) {
+      if (remote.name.empty()) std::abort();
+      // Only the first of remotes of one name (in any case) is pressed.
+      const ir::LircRemote* first = &remotes[0];
+      while (strcasecmp(first->name.c_str(), remote.name.c_str()) != 0)
+        ++first;
+      if (first != &remote) continue;
+      size_t pressed = 0;
+      for (const ir::LircButton& button : remote.buttons) {
+        if (++pressed > 16) break;
+        if (remote.Find(button.name) != &button) continue;  // a later twin
+        try {
+          const ir::IrSignal first = conf.Press(remote.name, button.name);
+          CheckSignal(first);
+          CheckGap(remote, button, first);
+          const ir::IrSignal second = conf.Press(remote.name, button.name);
+          CheckSignal(second);
+          if (!(conf.Press(remote.name, button.name) == first)) std::abort();
+          conf.Press(remote.name, button.name);  // back in step
+        } catch (const ir::DatabaseError& error) {
+          ExpectNamesTheFile(error);
+          break;  // the remote is refused whole
+        }
+      }
+    }
+  } catch (const ir::DatabaseError& error) {
+    ExpectNamesTheFile(error);
+  }
+  return 0;
+}
