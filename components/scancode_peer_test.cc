@@ -155,6 +155,8 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSends) {
     // pulse. The program's silence after the press is slept, not written.
     EXPECT_EQ(theirs[i].values.size() % 2, 1u);
     EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
+    // Neither sets a duty cycle: a scancode names none.
+    EXPECT_EQ(ours[i].duty_cycle, theirs[i].duty_cycle);
     ExpectWithinTolerance(ours[i].values,
                           AsTheKernelSendsIt(texts[i], theirs[i].values));
     std::vector<uint32_t> encoded = ParseScancode(texts[i]).durations;
