@@ -3,10 +3,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "ir/definition.h"
+#include "ir/lirc_writes.h"
+#include "ir/signal_check.h"
 
 namespace zapline::ir {
 
@@ -14,36 +20,109 @@ namespace {
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Holds the file's lock for one append.
-class FileLock {
- public:
-  explicit FileLock(int fd) : fd_(fd) {
-    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~FileLock() { flock(fd_, LOCK_UN); }
+int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
- private:
-  int fd_;
-};
+std::string Seconds(std::chrono::milliseconds wait) {
+  const auto count = wait.count();
+  return count % 1000 ? std::to_string(count) + " ms"
+                      : std::to_string(count / 1000) + " s";
+}
+
+std::string Millis(uint64_t micros) {
+  return std::to_string(micros / 1000) + "." +
+         std::to_string(1000 + micros % 1000).substr(1) + " ms";
+}
+
+// A word for the shell: as it is when it holds nothing the shell reads
+// otherwise, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain =
+      !word.empty() &&
+      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"
+                             "WXYZ0123456789_-+=./,:@%") == std::string::npos;
+  if (plain) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Where the extension of the file name in `path` begins (npos: none; a
+// leading dot, as in ".capture", is part of the name).
+size_t ExtensionAt(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot <= name ? std::string::npos : dot;
+}
+
+// Whether a line of an ir-ctl file holds no value: blank or a comment.
+bool HoldsNoValue(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const size_t first = text.find_first_not_of(" \t\r\f\v", at);
+    if (first < end && text[first] != '#' &&
+        text.compare(first, 2, "//") != 0)
+      return false;
+    at = end + 1;
+  }
+  return true;
+}
+
+// Whether some line of an ir-ctl file begins with "carrier" (any case).
+bool NamesCarrier(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t first = text.find_first_not_of(" \t", at);
+    if (first == std::string::npos) break;
+    std::string word = text.substr(first, 7);
+    for (char& c : word)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word == "carrier") return true;
+    const size_t end = text.find('\n', first);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+// Waits up to `wait` for the lock on `fd`; false when another still holds
+// it then.
+bool LockWithin(int fd, std::chrono::milliseconds wait) {
+  const int64_t deadline = NowNs() + int64_t{wait.count()} * 1000000;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK || NowNs() >= deadline) return false;
+    const timespec pause{0, 5000000};
+    nanosleep(&pause, nullptr);
+  }
+  return true;
+}
 
 }  // namespace
 
-std::string CaptureText(const IrSignal& signal, bool with_carrier) {
-  std::string text;
-  if (with_carrier)
-    text += "carrier " + std::to_string(signal.carrier_hz) + "\n";
-  for (size_t i = 0; i < signal.durations.size(); ++i) {
-    text += i % 2 == 0 ? "pulse " : "space ";
-    text += std::to_string(signal.durations[i]);
-    text += '\n';
-  }
-  return text;
+std::string CaptureFileName(const std::string& path, size_t number) {
+  if (number <= 1) return path;
+  const size_t dot = ExtensionAt(path);
+  const std::string suffix = "-" + std::to_string(number);
+  return dot == std::string::npos
+             ? path + suffix
+             : path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-CaptureTransmitter::CaptureTransmitter(std::string path)
+std::string ReplayFileName(const std::string& path) {
+  return path.substr(0, ExtensionAt(path)) + "-replay.sh";
+}
+
+CaptureTransmitter::CaptureTransmitter(std::string path,
+                                       std::chrono::milliseconds lock_wait)
     : path_(std::move(path)) {
-  fd_ = open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     const int error = errno;
     std::string advice;
@@ -52,16 +131,58 @@ CaptureTransmitter::CaptureTransmitter(std::string path)
     throw TransmitError("cannot open the capture file " + path_ + " (" +
                         ErrnoText(error) + ")" + advice, error);
   }
-  struct stat status;
-  if (fstat(fd_, &status) == 0 && !S_ISREG(status.st_mode)) {
-    close(fd_);
-    fd_ = -1;
-    throw TransmitError("the capture file " + path_ +
-                        " is not a plain file: name a file to append to");
-  }
-  FileLock lock(fd_);
   try {
-    FileCarrier();
+    struct stat status;
+    if (fstat(fd_, &status) == 0 && !S_ISREG(status.st_mode))
+      throw TransmitError("the capture file " + path_ +
+                          " is not a plain file: name a file to append to");
+    if (!LockWithin(fd_, lock_wait))
+      throw TransmitError(
+          "the capture file " + path_ + " is still in use by another run "
+          "(another zapline capturing into it) after " + Seconds(lock_wait) +
+          ": wait for it to finish and try again, or give each its own "
+          "capture file", EBUSY);
+    files_.push_back(ReadFile(path_, ReadText(fd_, path_)));
+    // The files that continue it, up to the first that is not there.
+    for (size_t number = 2;; ++number) {
+      const std::string name = CaptureFileName(path_, number);
+      const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        if (errno == ENOENT) break;
+        throw TransmitError("cannot read the capture file " + name + " (" +
+                            ErrnoText(errno) + ")", errno);
+      }
+      std::string text;
+      try {
+        text = ReadText(fd, name);
+      } catch (...) {
+        close(fd);
+        throw;
+      }
+      close(fd);
+      if (files_.front().durations.empty())
+        throw TransmitError(
+            "the capture file " + path_ + " is empty, but " + name +
+            " is left from an earlier capture: remove " + name + " and the "
+            "others numbered after it to start afresh");
+      files_.push_back(ReadFile(name, text));
+    }
+    // The duty cycle an earlier run recorded lives in its command line.
+    const int replay = open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC);
+    if (replay >= 0) {
+      std::string text;
+      try {
+        text = ReadText(replay, ReplayFileName(path_));
+      } catch (...) {
+        close(replay);
+        throw;
+      }
+      close(replay);
+      const size_t at = text.find(" -D ");
+      if (at != std::string::npos)
+        duty_cycle_ = static_cast<uint32_t>(
+            std::strtoul(text.c_str() + at + 4, nullptr, 10));
+    }
   } catch (...) {
     close(fd_);
     fd_ = -1;
@@ -70,62 +191,231 @@ CaptureTransmitter::CaptureTransmitter(std::string path)
 }
 
 CaptureTransmitter::~CaptureTransmitter() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(fd_);  // and with it the lock
 }
 
-long CaptureTransmitter::FileCarrier() {
-  char head[64];
-  ssize_t got;
-  do {
-    got = pread(fd_, head, sizeof head - 1, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0)
-    throw TransmitError("cannot read the capture file " + path_ + " (" +
-                        ErrnoText(errno) + ")", errno);
-  if (got == 0) return -1;
-  head[got] = '\0';
-  const char* end = std::strchr(head, '\n');
-  const std::string first(head, end ? static_cast<size_t>(end - head)
-                                    : static_cast<size_t>(got));
-  const std::string keyword = "carrier ";
-  if (first.compare(0, keyword.size(), keyword) == 0 &&
-      first.size() > keyword.size() && first.size() <= keyword.size() + 7 &&
-      first.find_first_not_of("0123456789", keyword.size()) ==
-          std::string::npos)
-    return std::stol(first.substr(keyword.size()));
-  throw TransmitError("the capture file " + path_ +
-                      " does not begin with \"carrier N\", so it is not one "
-                      "Zapline wrote: name a new file, or remove this one");
-}
-
-void CaptureTransmitter::Send(const IrSignal& signal) {
-  FileLock lock(fd_);
-  const long carrier = FileCarrier();
-  if (carrier >= 0 && static_cast<unsigned long>(carrier) != signal.carrier_hz)
-    throw TransmitError(
-        "the capture file " + path_ + " holds presses at carrier " +
-        std::to_string(carrier) + " Hz, and this one is at " +
-        std::to_string(signal.carrier_hz) +
-        " Hz; ir-ctl replays one carrier per file: capture it into "
-        "another file");
-  std::string text = CaptureText(signal, carrier < 0);
-  if (carrier >= 0) {
-    // A file someone edited may lack its last line end.
-    const off_t size = lseek(fd_, 0, SEEK_END);
-    char last = '\n';
-    if (size > 0 && pread(fd_, &last, 1, size - 1) == 1 && last != '\n')
-      text.insert(text.begin(), '\n');
+std::string CaptureTransmitter::ReadText(int fd,
+                                         const std::string& path) const {
+  std::string text;
+  char buffer[8192];
+  off_t at = 0;
+  while (true) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw TransmitError("cannot read the capture file " + path + " (" +
+                          ErrnoText(errno) + ")", errno);
+    }
+    if (got == 0) return text;
+    text.append(buffer, static_cast<size_t>(got));
+    at += got;
   }
+}
+
+CaptureTransmitter::File CaptureTransmitter::ReadFile(
+    const std::string& path, const std::string& text) const {
+  File file;
+  file.path = path;
+  if (text.find("\r\n") != std::string::npos) file.newline = "\r\n";
+  file.open_line = !text.empty() && text.back() != '\n';
+  if (HoldsNoValue(text)) return file;
+  const std::string foreign =
+      "the capture file " + path + " is not one Zapline wrote (";
+  const std::string advice = "): name a new file, or remove this one";
+  if (!NamesCarrier(text))
+    throw TransmitError(foreign + "it names no carrier, \"carrier N\"" +
+                        advice);
+  IrSignal signal;
+  try {
+    signal = ParseRawTiming(text, &file.ends_on_pulse);
+  } catch (const DefinitionError& error) {
+    throw TransmitError(foreign + error.what() + advice);
+  }
+  file.carrier = signal.carrier_hz;
+  file.durations = std::move(signal.durations);
+  for (uint32_t value : file.durations) file.micros += value;
+  // What ir-ctl sends of it: all but the last space, in one write.
+  const size_t values = file.durations.size() - 1;
+  const uint64_t micros = file.micros - file.durations.back();
+  if (values > kMaxValuesPerWrite || micros > kMaxWriteMicros)
+    throw TransmitError(
+        "the capture file " + path + " holds " + std::to_string(values) +
+        " values lasting " + Millis(micros) + " before its last space, "
+        "more than ir-ctl sends from one file (" +
+        std::to_string(kMaxValuesPerWrite) + " values, 500 ms): an older "
+        "Zapline or someone else wrote it; remove it, or name a new file");
+  return file;
+}
+
+std::string CaptureTransmitter::CommandFor(const std::vector<File>& files,
+                                           uint32_t duty_cycle) {
+  std::string command = std::string("ir-ctl -d ") + kReplayDevice;
+  if (duty_cycle != 0) command += " -D " + std::to_string(duty_cycle);
+  if (files.size() > 1) {
+    uint32_t gap = 0;
+    for (size_t i = 0; i + 1 < files.size(); ++i)
+      gap = std::max(gap, files[i].durations.back());
+    command += " -g " + std::to_string(gap);
+  }
+  for (const File& file : files) command += " --send " + ShellWord(file.path);
+  return command;
+}
+
+std::string CaptureTransmitter::ReplayCommand() const {
+  return CommandFor(files_, duty_cycle_);
+}
+
+void CaptureTransmitter::WriteAt(int fd, const std::string& path,
+                                 const std::string& text, bool append) const {
+  if (append && lseek(fd, 0, SEEK_END) < 0)
+    throw TransmitError("cannot write to the capture file " + path + " (" +
+                        ErrnoText(errno) + ")", errno);
   size_t done = 0;
   while (done < text.size()) {
-    const ssize_t wrote = write(fd_, text.data() + done, text.size() - done);
+    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      throw TransmitError("cannot write to the capture file " + path_ + " (" +
+      throw TransmitError("cannot write to the capture file " + path + " (" +
                           ErrnoText(errno) + ")", errno);
     }
     done += static_cast<size_t>(wrote);
   }
+}
+
+void CaptureTransmitter::WriteReplayFile(const std::string& command) const {
+  const std::string name = ReplayFileName(path_);
+  const std::string fresh = name + ".new";
+  const std::string text =
+      "#!/bin/sh\n"
+      "# Replays on real hardware every press Zapline captured into\n"
+      "# " + path_ + ", with the one ir-ctl command line below;\n"
+      "# put your transmitter's device after -d.\n" +
+      command + "\n";
+  const int fd =
+      open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+  if (fd < 0)
+    throw TransmitError("cannot write the replay command " + fresh + " (" +
+                        ErrnoText(errno) + ")", errno);
+  try {
+    WriteAt(fd, fresh, text, false);
+  } catch (...) {
+    close(fd);
+    unlink(fresh.c_str());
+    throw;
+  }
+  close(fd);
+  // Renamed into place, so a reader sees the old command or the new one.
+  if (rename(fresh.c_str(), name.c_str()) != 0) {
+    const int error = errno;
+    unlink(fresh.c_str());
+    throw TransmitError("cannot write the replay command " + name + " (" +
+                        ErrnoText(error) + ")", error);
+  }
+}
+
+void CaptureTransmitter::Send(const IrSignal& signal) {
+  try {
+    CheckSignal(signal, "the press");
+  } catch (const DefinitionError& error) {
+    throw TransmitError(std::string(error.what()) + ": nothing of it was "
+                        "captured into " + path_, EINVAL);
+  }
+  std::vector<LircWrite> pieces;
+  try {
+    pieces = CutIntoWrites(signal.durations);
+  } catch (const TransmitError& error) {
+    throw TransmitError("this press is not captured into " + path_ +
+                        ", since ir-ctl could not replay it either: " +
+                        error.what(), error.OsError());
+  }
+  if (signal.duty_cycle_percent != 0 && duty_cycle_ != 0 &&
+      signal.duty_cycle_percent != duty_cycle_)
+    throw TransmitError(
+        "the capture " + path_ + " holds presses at a duty cycle of " +
+        std::to_string(duty_cycle_) + " %, and this one is at " +
+        std::to_string(signal.duty_cycle_percent) +
+        " %; one ir-ctl command line sets one duty cycle: capture it into "
+        "another file", EINVAL);
+
+  // What the files will hold, and what is written to each: all worked out
+  // before anything is written.
+  std::vector<File> files = files_;
+  std::vector<std::string> added(files.size());
+  for (const LircWrite& piece : pieces) {
+    uint64_t piece_micros = 0;
+    for (uint32_t value : piece.values) piece_micros += value;
+    const File& last = files.back();
+    const bool fits =
+        last.durations.empty() ||
+        (last.carrier == signal.carrier_hz &&
+         last.durations.size() + piece.values.size() <= kMaxValuesPerWrite &&
+         last.micros + piece_micros <= kMaxWriteMicros);
+    if (!fits) {
+      File next;
+      next.path = CaptureFileName(path_, files.size() + 1);
+      next.newline = last.newline;
+      files.push_back(next);
+      added.emplace_back();
+    }
+    File& file = files.back();
+    std::string& text = added.back();
+    const std::string& nl = file.newline;
+    if (file.open_line) text += nl;
+    file.open_line = false;
+    if (file.durations.empty()) {
+      file.carrier = signal.carrier_hz;
+      text += "carrier " + std::to_string(signal.carrier_hz) + nl;
+    } else if (file.ends_on_pulse) {
+      // The silence ir-ctl would not know of: the one a definition that
+      // ends on a pulse gets.
+      text += "space " + std::to_string(file.durations.back()) + nl;
+      file.ends_on_pulse = false;
+    }
+    for (size_t i = 0; i < piece.values.size(); ++i)
+      text += (i % 2 == 0 ? "pulse " : "space ") +
+              std::to_string(piece.values[i]) + nl;
+    text += "space " + std::to_string(piece.gap_after_micros) + nl;
+    file.durations.insert(file.durations.end(), piece.values.begin(),
+                          piece.values.end());
+    file.durations.push_back(piece.gap_after_micros);
+    file.micros += piece_micros + piece.gap_after_micros;
+  }
+  const uint32_t duty_cycle =
+      signal.duty_cycle_percent != 0 ? signal.duty_cycle_percent : duty_cycle_;
+
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (added[i].empty()) continue;
+    if (i == 0) {
+      WriteAt(fd_, path_, added[i], true);
+      continue;
+    }
+    const bool existing = i < files_.size();
+    const int fd = open(files[i].path.c_str(),
+                        existing ? O_WRONLY | O_APPEND | O_CLOEXEC
+                                 : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        0666);
+    if (fd < 0) {
+      const int error = errno;
+      throw TransmitError(
+          error == EEXIST
+              ? "the capture file " + files[i].path + " is there already, "
+                "but " + files[i - 1].path + " was the last one of the "
+                "capture " + path_ + ": remove it, or name a new capture"
+              : "cannot write to the capture file " + files[i].path + " (" +
+                    ErrnoText(error) + ")",
+          error);
+    }
+    try {
+      WriteAt(fd, files[i].path, added[i], false);
+    } catch (...) {
+      close(fd);
+      throw;
+    }
+    close(fd);
+  }
+  files_ = std::move(files);
+  duty_cycle_ = duty_cycle;
+  WriteReplayFile(ReplayCommand());
 }
 
 }  // namespace zapline::ir

@@ -3,33 +3,53 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "ir/definition.h"
 #include "ir/test_files.h"
 
 namespace zapline::ir {
 namespace {
 
-TEST(CaptureText, IsWhatIrCtlReads) {
-  const IrSignal signal{38000, {9000, 4500, 560, 40000}};
-  EXPECT_EQ(CaptureText(signal, true),
-            "carrier 38000\n"
-            "pulse 9000\n"
-            "space 4500\n"
-            "pulse 560\n"
-            "space 40000\n");
-  EXPECT_EQ(CaptureText(signal, false),
-            "pulse 9000\nspace 4500\npulse 560\nspace 40000\n");
-  EXPECT_EQ(CaptureText(IrSignal{0, {500, 1000}}, true),
-            "carrier 0\npulse 500\nspace 1000\n");
+TEST(CaptureFileName, NumbersTheFilesBeforeTheirExtension) {
+  struct Case {
+    const char* path;
+    size_t number;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"/tmp/cap.txt", 1, "/tmp/cap.txt"},
+      {"/tmp/cap.txt", 2, "/tmp/cap-2.txt"},
+      {"/tmp/cap.ir.txt", 12, "/tmp/cap.ir-12.txt"},
+      {"/tmp/cap", 3, "/tmp/cap-3"},
+      {"/tmp/.cap", 2, "/tmp/.cap-2"},
+      {"/tmp/v1.2/cap", 2, "/tmp/v1.2/cap-2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CaptureFileName(c.path, c.number), c.name) << c.path;
+  EXPECT_EQ(ReplayFileName("/tmp/cap.txt"), "/tmp/cap-replay.sh");
+  EXPECT_EQ(ReplayFileName("/tmp/v1.2/cap"), "/tmp/v1.2/cap-replay.sh");
 }
 
 class CaptureFile : public ::testing::Test {
  protected:
+  std::string File(size_t number) const {
+    return CaptureFileName(path_, number);
+  }
+  // The command line the replay file ends with.
+  std::string ReplayLine() const {
+    std::string text = ReadFile(ReplayFileName(path_));
+    if (!text.empty()) text.pop_back();
+    return text.substr(text.rfind('\n') + 1);
+  }
+
   TempFolder folder_;
   const std::string path_ = folder_ / "capture.txt";
 };
 
-TEST_F(CaptureFile, NamesTheCarrierOnceAndAppendsEveryPress) {
+TEST_F(CaptureFile, AppendsThePressesOfEveryRunWhileOneIrCtlWriteHoldsThem) {
   {
     CaptureTransmitter capture(path_);
     EXPECT_EQ(ReadFile(path_), "");  // made at once, so its errors show early
@@ -44,44 +64,231 @@ TEST_F(CaptureFile, NamesTheCarrierOnceAndAppendsEveryPress) {
             "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
             "pulse 2000\nspace 1000\n"
             "pulse 300\nspace 100000\n");
+  EXPECT_EQ(ReadFile(ReplayFileName(path_)),
+            "#!/bin/sh\n"
+            "# Replays on real hardware every press Zapline captured into\n"
+            "# " + path_ + ", with the one ir-ctl command line below;\n"
+            "# put your transmitter's device after -d.\n"
+            "ir-ctl -d /dev/lirc0 --send " + path_ + "\n");
+  EXPECT_EQ(again.ReplayCommand(), "ir-ctl -d /dev/lirc0 --send " + path_);
+  struct stat status;
+  ASSERT_EQ(stat(ReplayFileName(path_).c_str(), &status), 0);
+  EXPECT_TRUE(status.st_mode & S_IXUSR);
 }
 
-TEST_F(CaptureFile, EndsALastLineSomeoneLeftOpen) {
-  WriteFile(path_, "carrier 36000\npulse 889\nspace 889");
+// The sixth press of 114 ms would make the file's write 584 ms long, and
+// another carrier cannot share a file: each begins the next file, and the
+// gap between files is the longest silence that ends one.
+TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldBeTooLongOrAnotherCarrier) {
+  const IrSignal press = ParseDefinition("+9000 -4500 +560 -100000");
+  {
+    CaptureTransmitter capture(path_);
+    for (int i = 0; i < 6; ++i) capture.Send(press);
+  }
   CaptureTransmitter capture(path_);
-  capture.Send(IrSignal{36000, {889, 1000}});
-  EXPECT_EQ(ReadFile(path_),
-            "carrier 36000\npulse 889\nspace 889\npulse 889\nspace 1000\n");
+  capture.Send(ParseDefinition("carrier 36000 +889 -889 +1778 -50000"));
+  capture.Send(ParseDefinition("carrier 36000 +889 -120000"));
+  std::string five = "carrier 38000\n";
+  for (int i = 0; i < 5; ++i)
+    five += "pulse 9000\nspace 4500\npulse 560\nspace 100000\n";
+  EXPECT_EQ(ReadFile(File(1)), five);
+  EXPECT_EQ(ReadFile(File(2)),
+            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 100000\n");
+  EXPECT_EQ(ReadFile(File(3)),
+            "carrier 36000\npulse 889\nspace 889\npulse 1778\nspace 50000\n"
+            "pulse 889\nspace 120000\n");
+  EXPECT_FALSE(std::filesystem::exists(File(4)));
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 100000 --send " + File(1) +
+                              " --send " + File(2) + " --send " + File(3));
 }
 
-TEST_F(CaptureFile, RefusesASecondCarrierAndLeavesTheFileAsItWas) {
+// 600 values of 100 us: short, but two are more than one write holds.
+TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldHoldTooManyValues) {
+  std::string text;
+  for (int i = 0; i < 299; ++i) text += "+100 -100 ";
+  const IrSignal press = ParseDefinition(text + "+100 -30000");
   CaptureTransmitter capture(path_);
-  capture.Send(IrSignal{38000, {100, 200}});
+  capture.Send(press);
+  capture.Send(press);
+  EXPECT_EQ(ParseDefinition(ReadFile(File(1))), press);
+  EXPECT_EQ(ParseDefinition(ReadFile(File(2))), press);
+  EXPECT_EQ(capture.ReplayCommand(), "ir-ctl -d /dev/lirc0 -g 30000 --send " +
+                                         File(1) + " --send " + File(2));
+}
+
+// A held button: eight 67.5 ms frames 40 ms apart, 820 ms in all, is cut
+// at its long spaces into files ir-ctl can send; a press without such a
+// space cannot be, and nothing of it is written.
+TEST_F(CaptureFile, CutsALongPressAtItsLongSpacesOrRefusesIt) {
+  std::string frame = "+9000 -4500";
+  for (int bit = 0; bit < 32; ++bit) frame += " +560 -560 ";
+  frame += " +560 -40000 ";
+  std::string held;
+  for (int i = 0; i < 8; ++i) held += frame;
+  const IrSignal press = ParseDefinition(held);
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(press);
+    std::vector<uint32_t> joined;
+    for (size_t n = 1; std::filesystem::exists(File(n)); ++n) {
+      const IrSignal piece = ParseDefinition(ReadFile(File(n)));
+      EXPECT_EQ(piece.carrier_hz, 38000u);
+      joined.insert(joined.end(), piece.durations.begin(),
+                    piece.durations.end());
+    }
+    EXPECT_EQ(joined, press.durations);
+    EXPECT_TRUE(std::filesystem::exists(File(2)));
+    EXPECT_NE(capture.ReplayCommand().find(" -g 40000 "), std::string::npos);
+  }
+  const std::string before = ReadFile(path_);
+  std::string buzz;
+  for (int i = 0; i < 3000; ++i) buzz += "+100 -100 ";
+  CaptureTransmitter capture(path_);
   try {
-    capture.Send(IrSignal{36000, {100, 200}});
+    capture.Send(ParseDefinition(buzz));
+    ADD_FAILURE() << "accepted";
+  } catch (const TransmitError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("this press is not captured into " + path_ +
+                                ", since ir-ctl could not replay it either: ",
+                            0),
+              0u)
+        << message;
+  }
+  EXPECT_EQ(ReadFile(path_), before);
+}
+
+TEST_F(CaptureFile, KeepsOneDutyCycleForTheCommandLine) {
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(ParseDefinition("+9000 -4500"));
+    capture.Send(ParseDefinition("duty_cycle 33 +9000 -4500"));
+  }
+  CaptureTransmitter capture(path_);
+  capture.Send(ParseDefinition("+9000 -4500"));
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -D 33 --send " + path_);
+  try {
+    capture.Send(ParseDefinition("duty_cycle 50 +9000 -4500"));
     ADD_FAILURE() << "accepted";
   } catch (const TransmitError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "the capture file " + path_ +
-                  " holds presses at carrier 38000 Hz, and this one is at "
-                  "36000 Hz; ir-ctl replays one carrier per file: capture "
-                  "it into another file");
+              "the capture " + path_ +
+                  " holds presses at a duty cycle of 33 %, and this one is "
+                  "at 50 %; one ir-ctl command line sets one duty cycle: "
+                  "capture it into another file");
   }
-  EXPECT_EQ(ReadFile(path_), "carrier 38000\npulse 100\nspace 200\n");
+  EXPECT_EQ(ReadFile(path_),
+            "carrier 38000\n"
+            "pulse 9000\nspace 4500\npulse 9000\nspace 4500\n"
+            "pulse 9000\nspace 4500\n");
 }
 
-TEST_F(CaptureFile, RefusesToAppendToAFileItDidNotWrite) {
-  WriteFile(path_, "important notes\n");
+// Files as ir-ctl reads them, as someone may have saved or edited them.
+TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"# the box in the attic\r\ncarrier 38000\r\npulse 9000\r\nspace "
+       "4500\r\n",
+       "# the box in the attic\r\ncarrier 38000\r\npulse 9000\r\nspace "
+       "4500\r\npulse 889\r\nspace 1000\r\n"},
+      {"# nothing yet\n", "# nothing yet\ncarrier 38000\npulse 889\nspace 1000\n"},
+      {"carrier 38000\npulse 889\nspace 889",
+       "carrier 38000\npulse 889\nspace 889\npulse 889\nspace 1000\n"},
+      // Ends on a pulse: ir-ctl sends it as it is, and the silence after it
+      // is the one a definition that ends on a pulse gets.
+      {"carrier 38000\npulse 889\n",
+       "carrier 38000\npulse 889\nspace 100000\npulse 889\nspace 1000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    WriteFile(path_, c.before);
+    CaptureTransmitter capture(path_);
+    capture.Send(IrSignal{38000, {889, 1000}});
+    EXPECT_EQ(ReadFile(path_), c.after);
+  }
+}
+
+TEST_F(CaptureFile, RefusesWhatItCannotAppendToAndLeavesItAsItWas) {
+  std::string six = "carrier 38000\n";
+  for (int i = 0; i < 6; ++i)
+    six += "pulse 9000\nspace 4500\npulse 560\nspace 100000\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::string foreign =
+      "the capture file " + path_ + " is not one Zapline wrote (";
+  const std::string advice = "): name a new file, or remove this one";
+  const Case cases[] = {
+      {"important notes\n",
+       foreign + "it names no carrier, \"carrier N\"" + advice},
+      {"carrier 38000\npulse 9000\nspace 4500\npulse nine\n",
+       foreign +
+           "raw timing: value 3: \"pulse\" must be followed by its length "
+           "in whole microseconds, as in \"pulse 9000\", not \"nine\"" +
+           advice},
+      // Everything in one file, as earlier versions captured it.
+      {six, "the capture file " + path_ +
+                " holds 23 values lasting 584.360 ms before its last space, "
+                "more than ir-ctl sends from one file (1023 values, 500 ms): "
+                "an older Zapline or someone else wrote it; remove it, or "
+                "name a new file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(path_, c.text);
+    try {
+      CaptureTransmitter capture(path_);
+      ADD_FAILURE() << "accepted";
+    } catch (const TransmitError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(ReadFile(path_), c.text);
+  }
+
+  // A file left from an earlier capture is not taken for this one's.
+  WriteFile(path_, "");
+  WriteFile(File(2), "carrier 38000\npulse 500\nspace 500\n");
   try {
     CaptureTransmitter capture(path_);
     ADD_FAILURE() << "accepted";
   } catch (const TransmitError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "the capture file " + path_ +
-                  " does not begin with \"carrier N\", so it is not one "
-                  "Zapline wrote: name a new file, or remove this one");
+              "the capture file " + path_ + " is empty, but " + File(2) +
+                  " is left from an earlier capture: remove " + File(2) +
+                  " and the others numbered after it to start afresh");
   }
-  EXPECT_EQ(ReadFile(path_), "important notes\n");
+
+  // A press no transmitter could send is not captured at all.
+  CaptureTransmitter capture(folder_ / "other.txt");
+  EXPECT_THROW(capture.Send(IrSignal{38000, {9000, 0}}), TransmitError);
+  EXPECT_EQ(ReadFile(folder_ / "other.txt"), "");
+}
+
+TEST_F(CaptureFile, IsHeldForTheWholeRunAndWaitsBoundedlyForAnother) {
+  auto first = std::make_unique<CaptureTransmitter>(path_);
+  first->Send(IrSignal{38000, {500, 500}});
+  const auto began = std::chrono::steady_clock::now();
+  try {
+    CaptureTransmitter second(path_, std::chrono::milliseconds(200));
+    ADD_FAILURE() << "not locked";
+  } catch (const TransmitError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the capture file " + path_ +
+                  " is still in use by another run (another zapline "
+                  "capturing into it) after 200 ms: wait for it to finish "
+                  "and try again, or give each its own capture file");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - began,
+            std::chrono::milliseconds(200));
+  first.reset();
+  CaptureTransmitter second(path_, std::chrono::milliseconds(200));
+  second.Send(IrSignal{38000, {600, 600}});
+  EXPECT_EQ(ReadFile(path_),
+            "carrier 38000\npulse 500\nspace 500\npulse 600\nspace 600\n");
 }
 
 TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {

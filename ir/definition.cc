@@ -156,7 +156,7 @@ IrSignal ParseDefinition(const std::string& text) {
                         kBothForms);
 }
 
-IrSignal ParseRawTiming(const std::string& text) {
+IrSignal ParseRawTiming(const std::string& text, bool* ends_on_pulse) {
   const std::string form = "raw timing";
   const std::vector<std::string> words = Words(WithoutComments(text), true);
   IrSignal signal;
@@ -268,6 +268,7 @@ IrSignal ParseRawTiming(const std::string& text) {
   if (signal.durations.empty())
     throw DefinitionError(form + ": no pulses: " +
                           "write them as +9000 -4500 +560 ... (microseconds)");
+  if (ends_on_pulse) *ends_on_pulse = signal.durations.size() % 2 != 0;
   if (signal.durations.size() % 2 != 0)
     signal.durations.push_back(kDefaultGapMicros);
   CheckSignal(signal, form, value_name);

@@ -28,7 +28,10 @@ namespace zapline::ir {
 IrSignal ParseDefinition(const std::string& text);
 
 IrSignal ParsePronto(const std::string& text);
-IrSignal ParseRawTiming(const std::string& text);
+// `ends_on_pulse`, when given, tells whether the text's last value was a
+// pulse, so that the silence after it is the one added here.
+IrSignal ParseRawTiming(const std::string& text,
+                        bool* ends_on_pulse = nullptr);
 
 // The raw timing text of a signal that CheckSignal accepts, which
 // ParseDefinition reads back to the same signal, carrier and duty cycle
