@@ -9,6 +9,7 @@
 
 #include "ir/definition.h"
 #include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
 
 namespace zapline::ir {
 namespace {
@@ -313,6 +314,95 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
     } catch (const TransmitError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
+  }
+}
+
+// Replayed with Debian's ir-ctl on an emulated /dev/lirc0, with the command
+// line the capture keeps, a run puts on air what the same run sent straight
+// through our LIRC transmitter does: the same pulses and spaces at the same
+// carrier, the silences between writes within what the machine's timing
+// allows (ir-ctl sleeps its gap after a write that returns up to a kernel
+// tick late, and a wake-up may come a few ms late under load).
+TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
+  std::string nec_one = "0000 006D 0022 0000 0156 00AB";
+  std::string nec_two = "+9000 -4500";
+  for (int bit = 0; bit < 32; ++bit) {
+    nec_one += bit % 8 == 1 ? " 0015 0040" : " 0015 0015";
+    nec_two += bit % 8 == 2 ? " +560 -1690" : " +560 -560";
+  }
+  nec_one += " 0015 05E8";
+  nec_two += " +560 -40000";
+  std::string held;  // a button held for 820 ms: eight frames
+  for (int i = 0; i < 8; ++i) held += nec_two + " ";
+
+  testing::DeviceBehaviour behaviour;
+  behaviour.path = kReplayDevice;
+  const testing::EmulatedDevice device(behaviour);
+  struct Run {
+    const char* name;
+    std::vector<std::string> presses;
+  };
+  std::vector<Run> runs;
+  for (int count : {1, 5, 6, 16}) {
+    Run run{"presses", {}};
+    for (int i = 0; i < count; ++i)
+      run.presses.push_back(i % 2 ? nec_two : nec_one);
+    runs.push_back(run);
+  }
+  runs.push_back({"one press of 820 ms", {held}});
+
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::to_string(run.presses.size()) + " " + run.name);
+    // What goes on air: the presses one after the other, the last silence
+    // not (nothing follows it).
+    std::vector<uint32_t> expected;
+    uint32_t carrier = 0;
+    for (const std::string& press : run.presses) {
+      const IrSignal signal = ParseDefinition(press);
+      expected.insert(expected.end(), signal.durations.begin(),
+                      signal.durations.end());
+      carrier = signal.carrier_hz;
+    }
+    expected.pop_back();
+
+    std::vector<std::string> direct = {ZAPLINE_LIRC_SEND, device.Path()};
+    direct.insert(direct.end(), run.presses.begin(), run.presses.end());
+    {
+      CaptureTransmitter transmitter(folder_ / "run.txt");
+      for (const std::string& press : run.presses)
+        transmitter.Send(ParseDefinition(press));
+    }
+    const std::vector<std::string> replay = {"sh",
+                                             ReplayFileName(folder_ / "run.txt")};
+    for (const auto& how : {direct, replay}) {
+      SCOPED_TRACE(how[0]);
+      device.ClearLog();
+      std::string output;
+      ASSERT_EQ(device.Run(how, &output), 0) << output;
+      const std::vector<testing::WriteRecord> writes = device.Writes();
+      std::vector<uint32_t> on_air;
+      for (size_t i = 0; i < writes.size(); ++i) {
+        EXPECT_EQ(writes[i].error, 0);
+        EXPECT_EQ(writes[i].carrier, carrier);
+        if (i > 0) {
+          // The silence: from the end of the last write's light.
+          const int64_t silence_ns =
+              writes[i].start_ns -
+              (writes[i - 1].start_ns + writes[i - 1].SignalNs());
+          const size_t at = on_air.size();
+          ASSERT_LT(at, expected.size());
+          EXPECT_LT(std::abs(silence_ns - int64_t{expected[at]} * 1000),
+                    10000000)
+              << "the silence after value " << at;
+          on_air.push_back(expected[at]);
+        }
+        on_air.insert(on_air.end(), writes[i].values.begin(),
+                      writes[i].values.end());
+      }
+      EXPECT_EQ(on_air, expected);
+    }
+    std::filesystem::remove_all(folder_.Path());
+    std::filesystem::create_directories(folder_.Path());
   }
 }
 
