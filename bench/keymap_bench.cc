@@ -1,0 +1,207 @@
+// The cost of a kernel keymap as the signal database:
+//  - KeymapRunAgainstBareStart: whole runs of the real program side by
+//    side: three buttons of the largest keymap Debian ships sent into a
+//    capture file (which sends nothing, so only the program's own work is
+//    timed), a bare start showing the usage message, and the same three
+//    buttons from a database of our own format; "ratio" is the keymap
+//    run's time over the bare start's, "over_own_format" over the run with
+//    our own format, which is what reading a keymap adds;
+//  - ParseKeymap/N: reading a keymap of N keys in process, to show the
+//    cost grows with the file's size, no faster.
+//
+//   build/linux/bench/zapline_keymap_bench [--benchmark_filter=REGEX]
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ir/keymap.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest keymap Debian's ir-keytable ships.
+const char kLargest[] = "/lib/udev/rc_keymaps/dib0700_rc5.toml";
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A prefix of the real program: bin/zapline, its settings beside it, and
+// lib/ the build's runtime and components.
+class Prefix {
+ public:
+  // `database` and `device` for the settings file.
+  Prefix(const std::string& database, const std::string& device) {
+    char pattern[] = "/tmp/zapline-keymap-bench-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    fs::create_directories(folder_ / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, folder_ / "bin/zapline");
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    Write(folder_ / "signals.txt",
+          "[Box]\nKEY_NUMERIC_1 = rc5:0x70f\nKEY_NUMERIC_2 = rc5:0x715\n"
+          "KEY_NUMERIC_3 = rc5:0x710\n");
+    Write(folder_ / "bin/zapline.ini",
+          "[General]\nRedRat3Name=" + Capture() + "\nSignalDatabase=" +
+              (database.empty() ? Folder() + "/signals.txt" : database) +
+              "\nDeviceName=" + device + "\n");
+  }
+  std::string Folder() const { return folder_; }
+  ~Prefix() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  std::string Program() const { return folder_ / "bin/zapline"; }
+  std::string Capture() const { return folder_ / "capture.txt"; }
+
+ private:
+  fs::path folder_;
+};
+
+// One run of `argv`, its output to /dev/null; its exit status, and the
+// processor time it took in *cpu_seconds (user and system).
+int RunProgram(const std::vector<std::string>& argv, double* cpu_seconds) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                                environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  *cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
+                 usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                       since)
+      .count();
+}
+
+void KeymapRunAgainstBareStart(benchmark::State& state) {
+  if (!fs::exists(kLargest)) {
+    state.SkipWithError("no /lib/udev/rc_keymaps (Debian: ir-keytable)");
+    return;
+  }
+  const Prefix keymap(kLargest, "dib0700_rc5");
+  const Prefix own("", "Box");
+  const std::string buttons = "KEY_NUMERIC_1,KEY_NUMERIC_2,KEY_NUMERIC_3";
+  // Each run's time, elapsed and processor; the usage message ends with
+  // status 1.
+  struct Times {
+    double elapsed = 0, cpu = 0;
+  };
+  auto timed = [&](const std::vector<std::string>& argv, int expected,
+                   Times* total, double* elapsed) {
+    const auto start = std::chrono::steady_clock::now();
+    double cpu = 0;
+    const int status = RunProgram(argv, &cpu);
+    *elapsed = Seconds(start);
+    total->elapsed += *elapsed;
+    total->cpu += cpu;
+    return status == expected;
+  };
+  Times bare, with_keymap, with_own;
+  for (auto _ : state) {
+    unlink(keymap.Capture().c_str());
+    unlink(own.Capture().c_str());
+    double elapsed, keymap_elapsed;
+    if (!timed({keymap.Program()}, 1, &bare, &elapsed) ||
+        !timed({keymap.Program(), buttons}, 0, &with_keymap,
+               &keymap_elapsed) ||
+        !timed({own.Program(), buttons}, 0, &with_own, &elapsed)) {
+      state.SkipWithError("a run did not end as it should: run the program "
+                          "by hand to see its message");
+      break;
+    }
+    state.SetIterationTime(keymap_elapsed);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare.elapsed / runs * 1e3;
+  state.counters["keymap_ms"] = with_keymap.elapsed / runs * 1e3;
+  state.counters["own_format_ms"] = with_own.elapsed / runs * 1e3;
+  state.counters["ratio"] = with_keymap.elapsed / bare.elapsed;
+  state.counters["over_own_format"] = with_keymap.elapsed / with_own.elapsed;
+  // Processor time leaves out the capture file's waits on the file system.
+  state.counters["bare_cpu_ms"] = bare.cpu / runs * 1e3;
+  state.counters["keymap_cpu_ms"] = with_keymap.cpu / runs * 1e3;
+  state.counters["own_format_cpu_ms"] = with_own.cpu / runs * 1e3;
+  state.counters["cpu_ratio"] = with_keymap.cpu / bare.cpu;
+}
+BENCHMARK(KeymapRunAgainstBareStart)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A keymap of `keys` keys, spread over a few tables as Debian's are.
+std::string KeymapText(int64_t keys) {
+  std::string text;
+  for (int64_t i = 0; i < keys; ++i) {
+    if (i % 1000 == 0)
+      text += "[[protocols]]\nname = \"remote" + std::to_string(i / 1000) +
+              "\"\nprotocol = \"nec\"\nvariant = \"necx\"\n"
+              "[protocols.scancodes]\n";
+    char line[64];
+    std::snprintf(line, sizeof line, "0x%06llx = \"KEY_%lld\"\n",
+                  static_cast<unsigned long long>(0x100000 + i),
+                  static_cast<long long>(i % 1000));
+    text += line;
+  }
+  return text;
+}
+
+void ParseKeymap(benchmark::State& state) {
+  const std::string text = KeymapText(state.range(0));
+  for (auto _ : state) {
+    zapline::ir::Keymap keymap = zapline::ir::Keymap::Parse(text, "bench.toml");
+    benchmark::DoNotOptimize(keymap.Tables().data());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(text.size()));
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ParseKeymap)
+    ->RangeMultiplier(4)->Range(64, 65536)
+    ->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+void ParseLargestDebianKeymap(benchmark::State& state) {
+  std::ifstream in(kLargest, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)),
+                         std::istreambuf_iterator<char>());
+  if (text.empty()) {
+    state.SkipWithError("no /lib/udev/rc_keymaps (Debian: ir-keytable)");
+    return;
+  }
+  for (auto _ : state) {
+    zapline::ir::Keymap keymap = zapline::ir::Keymap::Parse(text, kLargest);
+    benchmark::DoNotOptimize(keymap.Tables().data());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(ParseLargestDebianKeymap)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
