@@ -108,7 +108,13 @@ std::vector<std::string> EmulatedDevice::Environment() const {
   // A sanitizer's runtime must come first.
   if (const char* existing = std::getenv("LD_PRELOAD"); existing && *existing)
     preload = std::string(existing) + ":" + preload;
-  return {"LD_PRELOAD=" + preload, "ZAPLINE_LIRC_EMULATOR_DIR=" + folder_};
+  // A sanitized program (a sanitizer build's zapline) meets the emulator
+  // before its runtime; that order is harmless here.
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* existing = std::getenv("ASAN_OPTIONS"); existing && *existing)
+    asan = std::string(existing) + ":" + asan;
+  return {"LD_PRELOAD=" + preload, "ZAPLINE_LIRC_EMULATOR_DIR=" + folder_,
+          "ASAN_OPTIONS=" + asan};
 }
 
 int EmulatedDevice::Start(const std::vector<std::string>& argv,
