@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,10 @@ constexpr size_t kPrefix = 8;
 uint32_t* ByteLength(BSTR text) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - 4);
 }
+
+// BSTRs allocated and not yet freed, process-wide: tests account for
+// every one handed out, as they do for references.
+std::atomic<long> g_live_strings{0};
 
 // ---- Code pages ----
 constexpr char32_t kReplacement = 0xFFFD;
@@ -364,6 +369,7 @@ ZAPLINE_COM_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   else
     std::memset(result, 0, static_cast<size_t>(bytes));
   result[length] = 0;
+  ++g_live_strings;
   return result;
 }
 
@@ -375,8 +381,13 @@ ZAPLINE_COM_API BSTR SysAllocString(const OLECHAR* text) {
 }
 
 ZAPLINE_COM_API void SysFreeString(BSTR text) {
-  if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
+  if (!text) return;
+  --g_live_strings;
+  std::free(reinterpret_cast<char*>(text) - kPrefix);
 }
+
+// Not a Windows function: how many BSTRs are allocated and not yet freed.
+ZAPLINE_COM_API long ZaplineLiveStrings() { return g_live_strings.load(); }
 
 ZAPLINE_COM_API UINT SysStringByteLen(BSTR text) {
   return text ? *ByteLength(text) : 0;

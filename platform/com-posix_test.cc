@@ -19,6 +19,7 @@
 
 #include "platform/com-posix.h"
 #include "testing/com-component/test_component.h"
+#include "testing/live_strings.h"
 
 namespace {
 
@@ -574,7 +575,8 @@ TEST_F(Components, CreatesAnObjectOfTheComponentFile) {
   EXPECT_EQ(References(kTestComponentClass), 1);
 
   // Error information the component leaves reaches the caller: both use
-  // the one runtime library.
+  // the one runtime library, which counts the strings of both.
+  const long strings = zapline::LiveStrings();
   std::u16string description = u"no IR transmitter at /dev/lirc3";
   EXPECT_EQ(thing->Fail(description.data()), E_FAIL);
   IErrorInfo* info = nullptr;
@@ -584,6 +586,7 @@ TEST_F(Components, CreatesAnObjectOfTheComponentFile) {
   EXPECT_EQ(std::u16string(text, SysStringLen(text)), description);
   SysFreeString(text);
   EXPECT_EQ(info->Release(), 0u);
+  EXPECT_EQ(zapline::LiveStrings(), strings) << "the component's strings";
 
   EXPECT_EQ(thing->Release(), 0u);
   EXPECT_EQ(References(kTestComponentClass), 0);
@@ -700,9 +703,12 @@ uint32_t Prefix(BSTR text) {
   return bytes;
 }
 
+// Each allocation is counted until it is freed.
 TEST(ComBstr, HasTheByteLengthBeforeAndANulAfter) {
+  const long strings = zapline::LiveStrings();
   BSTR text = SysAllocString(u"abc");
   ASSERT_NE(text, nullptr);
+  EXPECT_EQ(zapline::LiveStrings(), strings + 1);
   EXPECT_EQ(Prefix(text), 6u);
   EXPECT_EQ(std::u16string(text, 4), u"abc\0"s);
   EXPECT_EQ(SysStringLen(text), 3u);
@@ -730,20 +736,26 @@ TEST(ComBstr, HasTheByteLengthBeforeAndANulAfter) {
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(SysStringLen(text), 2u);
   EXPECT_EQ(text[2], 0);
+  EXPECT_EQ(zapline::LiveStrings(), strings + 1);
   SysFreeString(text);
+  EXPECT_EQ(zapline::LiveStrings(), strings);
 }
 
 TEST(ComBstr, NullAndEmptyAreDifferent) {
+  const long strings = zapline::LiveStrings();
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
   EXPECT_EQ(SysStringLen(nullptr), 0u);
   EXPECT_EQ(SysStringByteLen(nullptr), 0u);
   SysFreeString(nullptr);
+  EXPECT_EQ(zapline::LiveStrings(), strings) << "null is no string";
 
   BSTR empty = SysAllocString(u"");
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(Prefix(empty), 0u);
   EXPECT_EQ(empty[0], 0);
+  EXPECT_EQ(zapline::LiveStrings(), strings + 1) << "empty is a string";
   SysFreeString(empty);
+  EXPECT_EQ(zapline::LiveStrings(), strings);
 }
 
 // ---- Error information
@@ -780,7 +792,10 @@ TEST(ComErrorInfo, CreatedObjectHasBothInterfacesAndOneCount) {
   EXPECT_EQ(create->Release(), 0u);
 }
 
+// It holds a string of its own for each text set, and hands out a new one
+// to each reader, counted until the reader frees it.
 TEST(ComErrorInfo, KeepsWhatWasSetAndHandsOutCopies) {
+  const long strings = zapline::LiveStrings();
   ICreateErrorInfo* create = nullptr;
   ASSERT_EQ(CreateErrorInfo(&create), S_OK);
   IErrorInfo* info = nullptr;
@@ -801,12 +816,14 @@ TEST(ComErrorInfo, KeepsWhatWasSetAndHandsOutCopies) {
   EXPECT_EQ(create->SetHelpContext(42), S_OK);
   EXPECT_EQ(create->SetGUID(IID_IRunnableObject), S_OK);
   description[0] = u'S';  // the object keeps its own copy
+  EXPECT_EQ(zapline::LiveStrings(), strings + 3);
 
   BSTR first = nullptr, second = nullptr;
   EXPECT_EQ(info->GetDescription(&first), S_OK);
   EXPECT_EQ(info->GetDescription(&second), S_OK);
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, second) << "each caller frees a copy of its own";
+  EXPECT_EQ(zapline::LiveStrings(), strings + 5);
   EXPECT_EQ(std::u16string(first, SysStringLen(first)),
             u"signal \"MENU\" not found");
   SysFreeString(first);
@@ -829,9 +846,11 @@ TEST(ComErrorInfo, KeepsWhatWasSetAndHandsOutCopies) {
   EXPECT_EQ(create->SetDescription(nullptr), S_OK);
   EXPECT_EQ(info->GetDescription(&got), S_OK);
   EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(zapline::LiveStrings(), strings + 2) << "the old description";
 
   info->Release();
   EXPECT_EQ(create->Release(), 0u);
+  EXPECT_EQ(zapline::LiveStrings(), strings) << "what it held";
 }
 
 TEST(ComErrorInfo, GetErrorInfoHandsTheReferenceOverAndClears) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "testing/live_strings.h"
+
 namespace zapline {
 namespace fake {
 
@@ -139,6 +141,7 @@ struct Scenario::State {
   std::map<Kind, int> made;
   std::map<Op, int> calls;
   std::vector<std::pair<FakeObject*, DWORD>> factories;
+  long strings_before = 0;  // BSTRs live when the scenario began
 
   void Add(const std::string& text, bool full_only = false) {
     lines.push_back({text, full_only});
@@ -558,6 +561,7 @@ Scenario::Scenario(const Config& config) : state_(new State) {
   state_->scenario = this;
   CoInitialize(nullptr);
   SetErrorInfo(0, nullptr);
+  state_->strings_before = LiveStrings();
   os.on_message = [this](const std::string& text) {
     state_->Add("message: " + text);
   };
@@ -586,6 +590,13 @@ Scenario::~Scenario() {
       ADD_FAILURE() << o->name << " still has " << o->references
                     << " reference(s) at the end of the scenario";
   SetErrorInfo(0, nullptr);
+  // Every BSTR handed out during the scenario (the components' error
+  // information, the program's own arguments) is freed by its end.
+  const long strings_left = LiveStrings() - state_->strings_before;
+  if (strings_left != 0)
+    ADD_FAILURE() << strings_left
+                  << " BSTR(s) allocated during the scenario and not freed "
+                     "by its end (negative: freed more than allocated)";
   CoUninitialize();
   delete state_;
 }

@@ -40,7 +40,10 @@
 // goes through the platform's own CoCreateInstance and OleRun. It also
 // puts a FakeOs in place whose message boxes and pauses land in the log.
 // When it ends it revokes the factories and fails the test for every fake
-// object whose reference count is not back to zero.
+// object whose reference count is not back to zero, and when not as many
+// BSTRs are live as when it began (testing/live_strings.h): every string
+// handed out during the scenario, by the components' error information or
+// by the program, must have been freed.
 //
 // Log lines (Log() shows the first group, FullLog() all of them):
 //   create rr2connections                 a class factory asked for one
@@ -155,8 +158,8 @@ class Scenario {
  public:
   explicit Scenario(const Config& config = Config());
   // Revokes the factories, fails the test for each object (factories
-  // included) still referenced, clears the thread's error information and
-  // closes the apartment.
+  // included) still referenced, clears the thread's error information,
+  // fails the test for BSTRs not freed, and closes the apartment.
   ~Scenario();
   Scenario(const Scenario&) = delete;
   Scenario& operator=(const Scenario&) = delete;

@@ -67,6 +67,19 @@ TEST(FakeComponents, AReferenceLeftAtTheEndFailsTheTest) {
       "device#0 still has 2 reference(s)");
 }
 
+TEST(FakeComponents, ABstrLeftAtTheEndFailsTheTest) {
+  BSTR left = nullptr;
+  EXPECT_NONFATAL_FAILURE(
+      {
+        Scenario scenario;
+        SysFreeString(
+            SysAllocString(reinterpret_cast<const OLECHAR*>(u"freed")));
+        left = SysAllocString(reinterpret_cast<const OLECHAR*>(u"left"));
+      },
+      "1 BSTR(s) allocated during the scenario and not freed");
+  SysFreeString(left);
+}
+
 TEST(FakeComponents, AReleaseTooManyFailsTheTest) {
   Scenario scenario;
   IUnknown* database = scenario.New(Kind::kSignalDatabase);
