@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ir/keymap.h"
+#include "ir/protocols.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
 
@@ -218,6 +219,38 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
             << theirs[i].values[v];
     }
   }
+}
+
+// The shipped example settings send the keymap Debian ships for the
+// Media Center remote: KEY_NUMERIC_1 is scancode 0x800f0401 in RC-6 MCE.
+TEST(KeymapProgram, TheExampleSettingsSendTheirKeymapsKeys) {
+  if (!std::filesystem::exists("/lib/udev/rc_keymaps/rc6_mce.toml"))
+    GTEST_SKIP() << "needs Debian's ir-keytable";
+  TempFolder folder;
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / "bin");
+  fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
+  fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
+  std::string settings =
+      ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-keymap.ini");
+  const std::string capture = folder / "capture.txt";
+  const size_t name = settings.find("RedRat3Name=");
+  ASSERT_NE(name, std::string::npos);
+  settings.replace(name, settings.find('\n', name) - name,
+                   "RedRat3Name=" + capture);
+  WriteFile(folder / "bin/zapline.ini", settings);
+  const std::string errors = folder / "errors.txt";
+  ASSERT_EQ(std::system(("'" + folder / "bin/zapline" + "' KEY_NUMERIC_1 2>'" +
+                         errors + "'")
+                            .c_str()),
+            0)
+      << ReadFile(errors);
+  const IrSignal expected = EncodeScancode("rc6_mce", 0x800f0401);
+  std::string text = "carrier " + std::to_string(expected.carrier_hz) + "\n";
+  for (size_t i = 0; i < expected.durations.size(); ++i)
+    text += (i % 2 ? "space " : "pulse ") +
+            std::to_string(expected.durations[i]) + "\n";
+  EXPECT_EQ(ReadFile(capture), text);
 }
 
 // A keymap the program cannot use ends the run with one message naming the
