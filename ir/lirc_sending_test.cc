@@ -300,25 +300,32 @@ TEST(LircSending, RefusesWithTheReasonAndSendsNothing) {
 }
 
 // Set-up while another program transmits: a driver that answers EBUSY
-// meanwhile is waited for, and our press follows the other one.
-TEST(LircSending, WaitsForADeviceBusyTransmitting) {
+// meanwhile is asked again until it has finished, for a while.
+TEST(LircSending, WaitsForADeviceBusyTransmittingForAWhile) {
   DeviceBehaviour busy;
   busy.busy_while_sending = true;
   EmulatedDevice device(busy);
-  TempFolder folder;
-  WriteFile(folder / "long.txt", "pulse 200000\nspace 100000\npulse 150000\n");
-  const int other = device.Start(
-      {"ir-ctl", "-d", device.Path(), "--send", folder / "long.txt"});
-  // Our press is started while ir-ctl's 450 ms write is going on.
-  usleep(150000);
+  const std::string press = "+9000 -4500 +560 -40000";
+
+  device.StartTransmitting();
+  const int run = device.Start({ZAPLINE_LIRC_SEND, device.Path(), press});
+  usleep(300000);
+  device.StopTransmitting();
+  EXPECT_EQ(EmulatedDevice::Wait(run), 0);
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].values, (std::vector<uint32_t>{9000, 4500, 560}));
+
+  device.ClearLog();
+  device.StartTransmitting();
   std::string output;
-  EXPECT_EQ(Send(device, {}, {"+9000 -4500 +560 -40000"}, &output), 0)
-      << output;
-  EXPECT_EQ(EmulatedDevice::Wait(other), 0);
-  const std::vector<WriteRecord> writes = Accepted(device);
-  ASSERT_EQ(writes.size(), 2u);
-  EXPECT_EQ(writes[1].values, (std::vector<uint32_t>{9000, 4500, 560}));
-  EXPECT_GE(writes[1].start_ns, writes[0].end_ns);
+  EXPECT_EQ(Send(device, {}, {press}, &output), 1);
+  EXPECT_EQ(output, device.Path() +
+                        " stayed busy transmitting for 2 s (another "
+                        "program, such as ir-ctl or lircd, is sending "
+                        "through it), so its carrier could not be set: try "
+                        "again when it has finished\n");
+  EXPECT_EQ(device.Writes().size(), 0u);
 }
 
 // Runs started together take turns: each run's writes are one block, the

@@ -1,6 +1,7 @@
 #include "testing/lirc_emulator/emulated_device.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,7 @@ EmulatedDevice::EmulatedDevice(DeviceBehaviour behaviour)
 }
 
 EmulatedDevice::~EmulatedDevice() {
+  StopTransmitting();
   for (const char* name : {"config", "device", "state", "busy", "log"})
     unlink((folder_ + "/" + name).c_str());
   rmdir(folder_.c_str());
@@ -174,6 +176,22 @@ std::vector<WriteRecord> EmulatedDevice::Writes() const {
     writes.push_back(std::move(record));
   }
   return writes;
+}
+
+void EmulatedDevice::StartTransmitting() const {
+  if (transmitting_fd_ >= 0) return;
+  // The emulator's writes hold the same lock while they transmit.
+  transmitting_fd_ =
+      open((folder_ + "/busy").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (transmitting_fd_ < 0 || flock(transmitting_fd_, LOCK_EX) != 0)
+    throw std::runtime_error("emulated device: cannot hold " + folder_ +
+                             "/busy");
+}
+
+void EmulatedDevice::StopTransmitting() const {
+  if (transmitting_fd_ < 0) return;
+  close(transmitting_fd_);
+  transmitting_fd_ = -1;
 }
 
 void EmulatedDevice::ClearLog() const { unlink((folder_ + "/log").c_str()); }

@@ -78,6 +78,12 @@ class EmulatedDevice {
 
   std::vector<WriteRecord> Writes() const;  // every write so far, in order
   void ClearLog() const;
+  // The device transmits, as for another program, until
+  // StopTransmitting(): writes wait, and set-up requests wait too or, with
+  // busy_while_sending, are answered EBUSY.
+  void StartTransmitting() const;
+  void StopTransmitting() const;
+
   // Carrier, duty cycle and mask as the device holds them now.
   void Settings(uint32_t* carrier, uint32_t* duty_cycle,
                 uint32_t* mask) const;
@@ -87,6 +93,7 @@ class EmulatedDevice {
  private:
   DeviceBehaviour behaviour_;
   std::string folder_;
+  mutable int transmitting_fd_ = -1;
 };
 
 }  // namespace zapline::testing
