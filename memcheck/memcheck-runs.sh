@@ -7,6 +7,12 @@
 # definite or indirect leak.
 set -euo pipefail
 valgrind=$1 program=$2 build_lib=$3 null_lib=$4 work=$5
+if ! command -v "$valgrind" >/dev/null 2>&1; then
+  echo "memcheck: valgrind ($valgrind) is not installed, so no run was" \
+       "checked: install it (Debian: apt-get install valgrind, as" \
+       "tools/setup-debian does) and run this test again" >&2
+  exit 1
+fi
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
