@@ -91,14 +91,6 @@ bool ParseScancodeNumber(const std::string& text, uint64_t* value) {
   return true;
 }
 
-// A signal as raw timing text, which ParseDefinition reads back exactly.
-std::string TimingText(const IrSignal& signal) {
-  std::string text = "carrier " + std::to_string(signal.carrier_hz);
-  for (size_t i = 0; i < signal.durations.size(); ++i)
-    text += (i % 2 == 0 ? " +" : " -") + std::to_string(signal.durations[i]);
-  return text;
-}
-
 // Why a table of protocol `protocol` (and `variant`) cannot be sent.
 std::string Unsendable(const std::string& protocol,
                        const std::string& variant) {
@@ -301,7 +293,8 @@ class TableReader {
     if (!scancodes) return;
     for (const ScancodeLine& entry : Scancodes(*scancodes->as_table())) {
       try {
-        std::string definition = TimingText(encoder->Encode(entry.scancode));
+        std::string definition =
+            FormatDefinition(encoder->Encode(entry.scancode));
         // Read back, so that it is held to what every signal promises.
         ParseDefinition(definition);
         Add(entry.name, std::move(definition), entry.line);
