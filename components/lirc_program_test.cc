@@ -44,8 +44,10 @@ class LircProgram : public ::testing::Test {
 
   // The presses a list of Buttons() puts on air, each its own write.
   static std::vector<IrSignal> Presses(int presses) {
-    const IrSignal one = ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8");
-    const IrSignal two = ParseDefinition("+9000 -4500 +560 -560 +560 -40000");
+    const IrSignal one =
+        ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8");
+    const IrSignal two =
+        ParseDefinition("+9000 -4500 +560 -560 +560 -40000");
     std::vector<IrSignal> signals;
     for (int i = 0; i < presses; ++i) signals.push_back(i % 2 ? two : one);
     return signals;

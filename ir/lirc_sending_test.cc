@@ -2,11 +2,11 @@
 // which answers as the kernel does: what reaches the device, with which
 // settings, and when.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/lirc.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <grp.h>
 
 #include <cstdlib>
 #include <string>
@@ -94,16 +94,17 @@ void ExpectOnAir(const std::vector<WriteRecord>& writes,
     const WriteRecord& write = writes[i];
     EXPECT_LE(write.values.size(), max_values);
     ASSERT_LE(at + write.values.size(), expected.size());
+    const auto begin = expected.begin() + at;
     EXPECT_EQ(write.values,
-              std::vector<uint32_t>(expected.begin() + at,
-                                    expected.begin() + at + write.values.size()));
+              std::vector<uint32_t>(begin, begin + write.values.size()));
     at += write.values.size();
     ASSERT_LT(at, expected.size());
     const int64_t space_ns = int64_t{expected[at]} * 1000;
     ++at;
     if (silences && i + 1 < writes.size())
-      silences->Add(writes[i + 1].start_ns - (write.start_ns + write.SignalNs()),
-                    space_ns);
+      silences->Add(
+          writes[i + 1].start_ns - (write.start_ns + write.SignalNs()),
+          space_ns);
   }
   EXPECT_EQ(at, expected.size());
 }

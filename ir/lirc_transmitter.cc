@@ -211,10 +211,10 @@ void LircTransmitter::Lock() {
       throw TransmitError(DeviceErrorText(path_, error, "lock"), error);
     if (NowNs() >= deadline)
       throw TransmitError(
-          path_ + " is still in use by another run (another zapline sending "
-          "through it) after " + Seconds(lock_wait_) + ": wait for it to finish "
-          "and try again; \"fuser -v " + path_ + "\" shows which process "
-          "holds it",
+          path_ + " is still in use by another run (another zapline "
+              "sending through it) after " + Seconds(lock_wait_) +
+              ": wait for it to finish and try again; \"fuser -v " + path_ +
+              "\" shows which process holds it",
           EBUSY);
     SleepMillis(5);
   }
@@ -318,7 +318,8 @@ void LircTransmitter::Send(const IrSignal& signal) {
     } while (wrote < 0 && errno == EINTR);
     if (wrote < 0) {
       const int error = errno;
-      if (error == EINVAL && piece.values.size() > kOldKernelMaxValuesPerWrite &&
+      if (error == EINVAL &&
+          piece.values.size() > kOldKernelMaxValuesPerWrite &&
           max_values_ > kOldKernelMaxValuesPerWrite) {
         // A kernel before 5.3: go on from this piece in writes it takes,
         // and keep to them for the rest of the run.

@@ -96,7 +96,8 @@ TEST_F(StandInDevice, RefusesUnmodulatedLightWhenTheCarrierCannotBeSet) {
 // A device that claims it can set its carrier is asked to; the stand-in's
 // ENOTTY then stops the send before anything is written.
 TEST_F(StandInDevice, SetsTheCarrierBeforeWritingWhenItCan) {
-  LircTransmitter device = Make(LIRC_CAN_SEND_PULSE | LIRC_CAN_SET_SEND_CARRIER);
+  LircTransmitter device =
+      Make(LIRC_CAN_SEND_PULSE | LIRC_CAN_SET_SEND_CARRIER);
   try {
     device.Send(ParseDefinition("+9000 -4500 +560"));
     ADD_FAILURE() << "sent";

@@ -25,8 +25,9 @@ void CheckValues(const std::vector<uint32_t>& durations) {
     const bool pulse = i % 2 == 0;
     const bool last = i + 1 == durations.size();
     if (value == 0 && !last)
-      throw TransmitError("the signal's " + std::string(pulse ? "pulse" : "space") +
-                          " at " + Millis(at) + " (value " +
+      throw TransmitError("the signal's " +
+                          std::string(pulse ? "pulse" : "space") + " at " +
+                          Millis(at) + " (value " +
                           std::to_string(i + 1) +
                           ") lasts 0 microseconds, which a LIRC device "
                           "refuses: remove it from the definition");

@@ -47,9 +47,11 @@ std::vector<std::string> Environment(
 int Spawn(const std::vector<std::string>& argv,
           const std::vector<std::string>& env, int output_fd) {
   std::vector<char*> args, vars;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  for (const std::string& var : env) vars.push_back(const_cast<char*>(var.c_str()));
+  for (const std::string& var : env)
+    vars.push_back(const_cast<char*>(var.c_str()));
   vars.push_back(nullptr);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("emulated device: fork failed");
