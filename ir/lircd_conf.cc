@@ -19,17 +19,18 @@ bool Same(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
 }
 
-// Tokens split on spaces and tabs only, as LIRC splits them.
-std::vector<std::string> Tokens(const char* begin, const char* end) {
-  std::vector<std::string> tokens;
+// Tokens split on spaces and tabs only, as LIRC splits them; `tokens` is
+// reused from line to line.
+void Tokens(const char* begin, const char* end,
+            std::vector<std::string>* tokens) {
+  tokens->clear();
   const char* p = begin;
   while (p < end) {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
     const char* start = p;
     while (p < end && *p != ' ' && *p != '\t') ++p;
-    if (p > start) tokens.emplace_back(start, p);
+    if (p > start) tokens->emplace_back(start, p);
   }
-  return tokens;
 }
 
 // A number as C's strtoull reads it with base 0 (0x: hex, a leading 0:
@@ -136,7 +137,7 @@ class Reader {
     LircButton* raw_button = nullptr;
     while (lines_.Next(&begin, &end)) {
       if (begin < end && *begin == '#') continue;  // only at column 1
-      tokens_ = Tokens(begin, end);
+      Tokens(begin, end, &tokens_);
       if (tokens_.empty()) continue;
       const std::string& first = tokens_[0];
       const bool begin_line = Same(first, "begin") && tokens_.size() > 1;
@@ -506,9 +507,10 @@ bool IsLircRemoteFile(const std::string& text) {
   Lines lines(text);
   const char* begin;
   const char* end;
+  std::vector<std::string> tokens;
   while (lines.Next(&begin, &end)) {
     if (begin < end && *begin == '#') continue;
-    const std::vector<std::string> tokens = Tokens(begin, end);
+    Tokens(begin, end, &tokens);
     if (tokens.size() >= 2 && Same(tokens[0], "begin") &&
         Same(tokens[1], "remote"))
       return true;

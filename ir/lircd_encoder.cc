@@ -109,6 +109,12 @@ class Encoder {
       : remote_(remote), button_(button), toggle_(toggle), file_(file) {}
 
   IrSignal Encode(const std::vector<LircSend>& sends) {
+    size_t frames = 0;
+    for (const LircSend& send : sends) frames += send.size();
+    frames_.Out().reserve(
+        frames * (remote_.raw ? button_.raw.size() + 1
+                              : 2 * static_cast<size_t>(remote_.TotalBits()) +
+                                    12));
     size_t frame_number = 0;
     for (const LircSend& send : sends) {
       for (size_t i = 0; i < send.size(); ++i) {
@@ -213,8 +219,10 @@ class Encoder {
       for (int i = 0; i + 1 < width; i += 2) {
         const unsigned symbol =
             static_cast<unsigned>((value >> (width - 2 - i)) & 3);
-        const LircPair* pairs[] = {&r.zero, &r.one, &r.two, &r.three};
-        Pair(*pairs[symbol]);
+        Pair(symbol == 0   ? r.zero
+             : symbol == 1 ? r.one
+             : symbol == 2 ? r.two
+                           : r.three);
       }
       return;
     }

@@ -1,0 +1,165 @@
+// LIRC remote files: reading one and pressing its buttons in process, with
+// the cost's growth in the file's size; and whole runs of the real program
+// that load a 200-button file and send three of its buttons into a capture
+// file, timed side by side with bare starts that only show the usage
+// message (the "ratio" counter: LIRC run / bare start).
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ir/database.h"
+#include "ir/lircd_conf.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ir = zapline::ir;
+
+// A NEC remote as irrecord writes one, with `buttons` buttons.
+std::string RemoteFile(int buttons) {
+  std::string text =
+      "#\n# this config file was automatically generated\n#\n"
+      "begin remote\n\n  name  box\n  bits           16\n"
+      "  flags SPACE_ENC|CONST_LENGTH\n  eps            30\n"
+      "  aeps          100\n\n  header       9000  4500\n"
+      "  one           560  1690\n  zero          560   560\n"
+      "  ptrail        560\n  repeat       9000  2250\n"
+      "  pre_data_bits   16\n  pre_data       0x20DF\n"
+      "  gap          108000\n  toggle_bit_mask 0x0\n"
+      "  frequency    38000\n  duty_cycle   33\n\n      begin codes\n";
+  for (int i = 0; i < buttons; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line,
+                  "          KEY_%-20d     0x%04X   # button %d\n", i,
+                  (i * 0x0101 + 0x10EF) & 0xFFFF, i);
+    text += line;
+  }
+  text += "      end codes\n\nend remote\n";
+  return text;
+}
+
+void Load(benchmark::State& state) {
+  const std::string text = RemoteFile(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto database = ir::ParseDatabase(text, "/bench/box.conf");
+    benchmark::DoNotOptimize(database);
+  }
+  state.SetComplexityN(static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
+}
+BENCHMARK(Load)->RangeMultiplier(10)->Range(20, 200000)->Complexity(
+    benchmark::oN);
+
+// Loading and three presses, the first of which checks every button.
+void LoadAndPressThree(benchmark::State& state) {
+  const std::string text = RemoteFile(200);
+  for (auto _ : state) {
+    auto database = ir::ParseDatabase(text, "/bench/box.conf");
+    for (const char* button : {"KEY_1", "KEY_0", "KEY_199"})
+      benchmark::DoNotOptimize(database->PressDefinition("box", button));
+  }
+}
+BENCHMARK(LoadAndPressThree);
+
+// bin/zapline of a prefix of its own, the build's components beside it.
+class Prefix {
+ public:
+  Prefix() {
+    char pattern[] = "/tmp/zapline-bench-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    fs::create_directories(folder_ / "bin");
+    fs::copy_file(ZAPLINE_PROGRAM, folder_ / "bin/zapline");
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    fs::create_directories(folder_ / "capture");
+    std::ofstream(folder_ / "box.conf") << RemoteFile(200);
+  }
+  ~Prefix() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  void Settings(const std::string& text) {
+    std::ofstream(folder_ / "bin/zapline.ini") << text;
+  }
+  std::string LircSettings() const {
+    return "[General]\nRedRat3Name=" + (folder_ / "capture/capture.txt").string() +
+           "\nSignalDatabase=" + (folder_ / "box.conf").string() +
+           "\nDeviceName=box\n";
+  }
+  void ClearCapture() {
+    for (const auto& entry : fs::directory_iterator(folder_ / "capture"))
+      fs::remove_all(entry.path());
+  }
+  // One run; its exit status.
+  int Run(const std::vector<std::string>& arguments) const {
+    const std::string program = (folder_ / "bin/zapline").string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                    environ) == 0)
+      waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  fs::path folder_;
+};
+
+// Each iteration: a bare start, then a run that loads the 200-button file
+// and sends three buttons. The time shown is the pair's; the counters part
+// it.
+void WholeRunsSideBySide(benchmark::State& state) {
+  Prefix prefix;
+  using Clock = std::chrono::steady_clock;
+  double bare = 0, lirc = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prefix.ClearCapture();
+    prefix.Settings(prefix.LircSettings());
+    state.ResumeTiming();
+    // The usage message: no button list, the same settings beside it.
+    const auto t0 = Clock::now();
+    const int usage = prefix.Run({});
+    const auto t1 = Clock::now();
+    const int sent = prefix.Run({"KEY_1,KEY_0,KEY_199"});
+    const auto t2 = Clock::now();
+    if (usage != 1 || sent != 0) {
+      state.SkipWithError("a run did not end as it should (usage 1, sent 0)");
+      break;
+    }
+    bare += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    lirc += std::chrono::duration<double, std::milli>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare / n;
+  state.counters["lirc_ms"] = lirc / n;
+  state.counters["ratio"] = bare > 0 ? lirc / bare : 0;
+}
+BENCHMARK(WholeRunsSideBySide)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
