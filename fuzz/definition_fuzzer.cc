@@ -1,6 +1,7 @@
-// Signal definition texts (Pronto hex and raw timing): any text either
-// parses into a signal the transmitters can send, or is refused with a
-// DefinitionError that says why.
+// Signal definition texts (Pronto hex, raw timing in ir-ctl's forms,
+// scancodes): any text either parses into a signal the transmitters can
+// send, which reads back unchanged from its FormatDefinition text, or is
+// refused with a DefinitionError that says why.
 
 #include <cstddef>
 #include <cstdint>

@@ -217,6 +217,13 @@ IrSignal ParseRawTiming(const std::string& text, bool* ends_on_pulse) {
     }
 
     const size_t index = signal.durations.size();
+    // A recording may begin with the silence before the first pulse, as a
+    // "space" or "timeout" line; ir-ctl leaves it out, and so do we.
+    if (index == 0 && keyword == Keyword::kSpace && i + 1 < words.size() &&
+        ParseDecimal(words[i + 1], &number)) {
+      ++i;
+      continue;
+    }
     const bool pulse_due = index % 2 == 0;
     sources.push_back(i);
     bool pulse = pulse_due;

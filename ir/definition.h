@@ -17,9 +17,11 @@ namespace zapline::ir {
 //    writes, so that what `ir-ctl -r` records can be pasted as it is:
 //    "+9000 -4500 +560 ...", bare alternating "9000 4500 560 ...", or the
 //    keywords "pulse 9000", "space 4500", "timeout 125000" (a space),
-//    each beginning with a pulse; "carrier N" (Hz) and "duty_cycle N"
-//    (percent) anywhere; keywords in any case; blanks, line breaks or
-//    commas between words; "#" and "//" begin a comment to the line's end;
+//    each beginning with a pulse (a leading keyword space, a recording's
+//    silence before it, is left out as ir-ctl leaves it out); "carrier N"
+//    (Hz) and "duty_cycle N" (percent) anywhere; keywords in any case;
+//    blanks, line breaks or commas between words; "#" and "//" begin a
+//    comment to the line's end;
 //  - a scancode, "PROTOCOL:SCANCODE" (ir/scancode.h).
 // A text whose words are all four hexadecimal digits is Pronto hex, as is
 // one that begins with such a word and has others raw timing cannot hold;

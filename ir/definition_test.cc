@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+
 namespace zapline::ir {
 namespace {
 
@@ -93,8 +96,49 @@ TEST(ParseDefinition, ReadsIrCtlsForms) {
       {"+9000 carrier 36000 -4500 carrier 36000", 36000, {9000, 4500}},
       {"carrier 38000 duty_cycle 33 +9000 -4500", 38000, {9000, 4500}, 33},
       {"pulse 500 duty_cycle 50 space 500", 38000, {500, 500}, 50},
+      // A recording's silence before its first pulse is left out, as
+      // ir-ctl leaves it out; a leading -N is taken for a mistake.
+      {"space 125000\npulse 9000\nspace 4500\n", 38000, {9000, 4500}},
+      {"Timeout 125000 pulse 9000", 38000, {9000, 100000}},
   };
   ExpectEachRead(cases);
+}
+
+// Debian's ir-ctl, the owner of these forms, sends each of them as we read
+// it: the same values (its write ends before the last space, which it
+// drops) at the carrier the text names.
+TEST(ParseDefinition, ReadsIrCtlsFormsAsIrCtlSendsThem) {
+  // Debian 12's ir-ctl (1.22.1) takes its keyword lines only in lower
+  // case and one a line, and refuses files of numbers ("expected integer"),
+  // so the other forms are ours alone.
+  const char* const texts[] = {
+      "carrier 36000\r\npulse 940\r\nspace 860\r\npulse 1790\r\n"
+      "timeout 125000\r\n",
+      "# recorded\ncarrier 40000\npulse 9000\n# between\nspace 4500\n"
+      "pulse 560 # after\ntimeout 125000\n",
+      "  pulse 940\n\tspace 860 // comment\npulse 1790\n\ncarrier 38000\n",
+      "carrier 56000\nspace 20000\npulse 600\nspace 600\npulse 1200\n",
+  };
+  const testing::EmulatedDevice device;
+  TempFolder folder;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    WriteFile(folder / "press.txt", text);
+    device.ClearLog();
+    std::string output;
+    ASSERT_EQ(device.Run({"ir-ctl", "-d", device.Path(), "--send",
+                          folder / "press.txt"},
+                         &output),
+              0)
+        << output;
+    const IrSignal signal = ParseDefinition(text);
+    const std::vector<testing::WriteRecord> writes = device.Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].carrier, signal.carrier_hz);
+    std::vector<uint32_t> sent = signal.durations;
+    sent.pop_back();
+    EXPECT_EQ(writes[0].values, sent);
+  }
 }
 
 struct Invalid {
@@ -188,9 +232,6 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
       {"-4500 +9000",
        "raw timing: value 1 (-4500) is a space: the timing must begin with "
        "a pulse (+N)"},
-      {"space 100 pulse 9000",
-       "raw timing: value 1 (space 100) is a space: the timing must begin "
-       "with a pulse (+N)"},
       {"+9000 +4500",
        "raw timing: value 2 (+4500) follows a pulse: pulses (+) and spaces "
        "(-) must alternate"},
