@@ -339,6 +339,9 @@ TEST(LircSending, OneRunAtATimePerDevice) {
   for (int i = 0; i < 3; ++i)
     runs.push_back(device.Start(
         {ZAPLINE_LIRC_SEND, device.Path(), press, press, press}));
+  // Once one of them sends, it holds the device for over half a second.
+  for (int waited = 0; device.Writes().empty() && waited < 5000; ++waited)
+    usleep(1000);
   std::string output;
   EXPECT_EQ(Send(device, {"--lock-wait", "100"}, {press}, &output), 1);
   EXPECT_EQ(output, device.Path() +
