@@ -1,12 +1,20 @@
 #!/bin/sh
-# gtest_run.sh COMMAND [ARGS...]: runs a test with its output in a file,
-# shown when it ends, and ends with its exit status. Under an emulator
-# (Wine) the test starts a server that outlives it; holding ctest's pipe,
-# that server would keep ctest waiting seconds after each test, and end
-# cold for the next one. Holding a file, it keeps running warm.
+# gtest_run.sh COMMAND [ARGS...]: runs a GoogleTest program through an
+# emulator (Wine) for ctest, with two differences from running it plainly:
+# - Its output goes into a file, shown when it ends. The emulator starts a
+#   server that outlives the program; holding ctest's pipe, that server
+#   would keep ctest waiting seconds after each test, and end cold for the
+#   next one. Holding a file, it keeps running warm.
+# - It passes only if the program reached GoogleTest's closing line: Wine
+#   may end a crashed program with status 0.
 output=$(mktemp) || exit 1
 "$@" >"$output" 2>&1
 status=$?
 cat "$output"
+if [ "$status" -eq 0 ] && ! grep -q '^\[==========\] .* ran\.' "$output"; then
+  echo "gtest_run.sh: the program ended with status 0 before GoogleTest" \
+       "finished (a crash?)" >&2
+  status=1
+fi
 rm -f "$output"
 exit $status
