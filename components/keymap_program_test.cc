@@ -164,6 +164,8 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       {debian + "streamzap.toml", "streamzap", true},            // rc-5-sz
       {debian + "rc6_mce.toml", "rc6_mce", true},                // rc6_mce
       {debian + "dish_network.toml", "Dish Network", false},     // pulse_distance
+      {debian + "xbox_dvd.toml", "xbox_dvd", true},
+
       {handmade / "sony12.toml", "sony12", true},
       {handmade / "sony15.toml", "sony15", true},
       {handmade / "sony20.toml", "sony20", true},

@@ -25,6 +25,13 @@ const char* const kScancodeProtocols[] = {
     "rc6_mce",   "sharp",     "imon",      "rc_mm_12", "rc_mm_24",
     "rc_mm_32"};
 
+// The Xbox DVD remote's timings, as ir-ctl sends them (the kernel has no
+// encoder for it).
+const std::map<std::string, int64_t> kXboxDvd = {
+    {"header_pulse", 4000}, {"header_space", 3900}, {"bit_pulse", 550},
+    {"bit_0_space", 900},   {"bit_1_space", 1900},  {"trailer_pulse", 550},
+    {"bits", 24},           {"carrier", 38000}};
+
 // Case and '_', '-', ' ' do not matter, as ir-ctl compares names.
 std::string Loose(const std::string& name) {
   std::string loose;
@@ -112,7 +119,8 @@ std::string Unsendable(const std::string& protocol,
          " cannot be sent by Zapline; it sends rc5, rc5x_20, rc5_sz, jvc, "
          "sony12, sony15, sony20, nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, "
          "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, rc_mm_12, rc_mm_24, "
-         "rc_mm_32, raw, pulse_distance, pulse_length and manchester";
+         "rc_mm_32, xbox_dvd, raw, pulse_distance, pulse_length and "
+         "manchester";
 }
 
 // Reads one [[protocols]] table.
@@ -159,7 +167,9 @@ class TableReader {
     if (!named.empty()) {
       if (scancodes) ReadScancodes(*scancodes->as_table(), named);
     } else if (ParametricProtocol::Names(protocol)) {
-      ReadParametric(protocol, scancodes);
+      ReadParametric(protocol, parameters_, scancodes, false);
+    } else if (Loose(chosen) == "xboxdvd") {
+      ReadParametric("pulse_distance", kXboxDvd, scancodes, true);
     } else {
       table_->refusal = file_ + ":" + std::to_string(protocol_line_) +
                         ": table " + Quoted(table_->name) + ": " +
@@ -279,11 +289,14 @@ class TableReader {
     }
   }
 
+  // `xbox_dvd`: the Xbox DVD remote's protocol, a pulse distance one with
+  // 12 scancode bits sent inverted and then as they are.
   void ReadParametric(const std::string& protocol,
-                      const toml::node* scancodes) {
+                      const std::map<std::string, int64_t>& parameters,
+                      const toml::node* scancodes, bool xbox_dvd) {
     std::optional<ParametricProtocol> encoder;
     try {
-      encoder.emplace(protocol, parameters_);
+      encoder.emplace(protocol, parameters);
     } catch (const ParameterError& error) {
       auto line = parameter_lines_.find(error.Parameter());
       throw Fail(line == parameter_lines_.end() ? protocol_line_
@@ -293,8 +306,14 @@ class TableReader {
     if (!scancodes) return;
     for (const ScancodeLine& entry : Scancodes(*scancodes->as_table())) {
       try {
-        std::string definition =
-            FormatDefinition(encoder->Encode(entry.scancode));
+        uint64_t bits = entry.scancode;
+        if (xbox_dvd) {
+          // Only 12 bits are carried; the others are dropped as ir-ctl
+          // drops them.
+          bits &= 0xfff;
+          bits = (~bits & 0xfff) << 12 | bits;
+        }
+        std::string definition = FormatDefinition(encoder->Encode(bits));
         // Read back, so that it is held to what every signal promises.
         ParseDefinition(definition);
         Add(entry.name, std::move(definition), entry.line);
