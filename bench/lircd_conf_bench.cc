@@ -96,7 +96,8 @@ class Prefix {
     std::ofstream(folder_ / "bin/zapline.ini") << text;
   }
   std::string LircSettings() const {
-    return "[General]\nRedRat3Name=" + (folder_ / "capture/capture.txt").string() +
+    return "[General]\nRedRat3Name=" +
+           (folder_ / "capture/capture.txt").string() +
            "\nSignalDatabase=" + (folder_ / "box.conf").string() +
            "\nDeviceName=box\n";
   }

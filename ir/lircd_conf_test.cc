@@ -121,7 +121,8 @@ TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
       {"a toggle bit beyond the bits",
        Remote("  bits 8\n  toggle_bit 9\n", "  A 1\n"),
        "4: toggle_bit 9 of remote \"box\" is not one of its 8 bits"},
-      {"no name", "begin remote\n bits 8\n begin codes\n end codes\nend remote\n",
+      {"no name",
+       "begin remote\n bits 8\n begin codes\n end codes\nend remote\n",
        "1: this remote has no \"name\" line"},
       {"no codes section", "begin remote\n name box\nend remote\n",
        "1: remote \"box\" has no \"begin codes\""},
@@ -201,8 +202,9 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
              "  A 0x1\n"),
       "f.conf");
   EXPECT_EQ(joined.Press("box", "A").durations,
-            (std::vector<uint32_t>{500, 500, 500, 500, 500, 500, 500, 5000 + 1500,
-                                   500, 500, 500, 500, 500, 500, 500, 5000}));
+            (std::vector<uint32_t>{500, 500, 500, 500, 500, 500, 500,
+                                   5000 + 1500, 500, 500, 500, 500, 500, 500,
+                                   500, 5000}));
 }
 
 TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
@@ -287,7 +289,8 @@ TEST(LircdConf, IsTheDatabaseOfAFileWithBeginRemote) {
   ASSERT_TRUE(IsLircRemoteFile(text));
   EXPECT_FALSE(IsLircRemoteFile("# begin remote\n[Box]\nA = +900 -900\n"));
   const auto database = ParseDatabase(text, "f.conf");
-  const IrSignal signal = ParseDefinition(database->PressDefinition("box", "A"));
+  const IrSignal signal =
+      ParseDefinition(database->PressDefinition("box", "A"));
   EXPECT_EQ(signal.durations.size(), 68u);
   // 0x20DF then 0x0001: 9 ones and 23 zeros after the header, then the
   // trailing pulse; with CONST_LENGTH the gap completes 108000.

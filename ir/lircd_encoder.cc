@@ -277,7 +277,8 @@ class Encoder {
       throw Fail("lasts " + std::to_string(sum) +
                  " microseconds, as long as or longer than the gap " +
                  std::to_string(gap) + " (" + file_ + ":" +
-                 std::to_string(r.gap_line) + "), which with CONST_LENGTH is the time from frame to "
+                 std::to_string(r.gap_line) +
+                 "), which with CONST_LENGTH is the time from frame to "
                  "frame: make the gap longer");
     return gap - sum;
   }
