@@ -74,6 +74,37 @@ bool HoldsNoValue(const std::string& text) {
   return true;
 }
 
+// The first line (1-based) that is not one ir-ctl --send takes: blank, a
+// comment, or "carrier", "pulse", "space" or "timeout" and a number, in
+// lower case, one a line, a comment after it allowed. 0 when all are.
+size_t FirstForeignLine(const std::string& text, std::string* line_text) {
+  size_t at = 0;
+  for (size_t number = 1; at < text.size(); ++number) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string kept = line.substr(0, std::min(line.find('#'), line.find("//")));
+    std::vector<std::string> words;
+    size_t from = kept.find_first_not_of(" \t\f\v");
+    while (from != std::string::npos) {
+      const size_t to = kept.find_first_of(" \t\f\v", from);
+      words.push_back(kept.substr(from, to - from));
+      from = to == std::string::npos ? to : kept.find_first_not_of(" \t\f\v", to);
+    }
+    if (words.empty()) continue;
+    const bool keyword = words[0] == "carrier" || words[0] == "pulse" ||
+                         words[0] == "space" || words[0] == "timeout";
+    if (words.size() != 2 || !keyword || words[1].size() > 9 ||
+        words[1].find_first_not_of("0123456789") != std::string::npos) {
+      *line_text = line;
+      return number;
+    }
+  }
+  return 0;
+}
+
 // Whether some line of an ir-ctl file begins with "carrier" (any case).
 bool NamesCarrier(const std::string& text) {
   size_t at = 0;
@@ -222,6 +253,13 @@ CaptureTransmitter::File CaptureTransmitter::ReadFile(
   const std::string foreign =
       "the capture file " + path + " is not one Zapline wrote (";
   const std::string advice = "): name a new file, or remove this one";
+  std::string line;
+  if (const size_t number = FirstForeignLine(text, &line))
+    throw TransmitError(
+        path + ":" + std::to_string(number) + ": \"" + line +
+        "\" is not a line ir-ctl --send reads (\"carrier N\", \"pulse N\", "
+        "\"space N\", \"timeout N\" or a # comment), so this is not a "
+        "capture file Zapline wrote: name a new file, or remove this one");
   if (!NamesCarrier(text))
     throw TransmitError(foreign + "it names no carrier, \"carrier N\"" +
                         advice);

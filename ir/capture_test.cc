@@ -223,13 +223,28 @@ TEST_F(CaptureFile, RefusesWhatItCannotAppendToAndLeavesItAsItWas) {
   const std::string foreign =
       "the capture file " + path_ + " is not one Zapline wrote (";
   const std::string advice = "): name a new file, or remove this one";
+  const auto not_a_line = [&](int line, const std::string& text) {
+    return path_ + ":" + std::to_string(line) + ": \"" + text +
+           "\" is not a line ir-ctl --send reads (\"carrier N\", \"pulse "
+           "N\", \"space N\", \"timeout N\" or a # comment), so this is not "
+           "a capture file Zapline wrote: name a new file, or remove this "
+           "one";
+  };
   const Case cases[] = {
-      {"important notes\n",
-       foreign + "it names no carrier, \"carrier N\"" + advice},
+      {"important notes\n", not_a_line(1, "important notes")},
       {"carrier 38000\npulse 9000\nspace 4500\npulse nine\n",
+       not_a_line(4, "pulse nine")},
+      // Numbers and upper case are definitions, but Debian's ir-ctl
+      // refuses them in a file.
+      {"# mine\r\ncarrier 38000\r\n+9000 -4500\r\n",
+       not_a_line(3, "+9000 -4500")},
+      {"carrier 38000\nPULSE 9000\n", not_a_line(2, "PULSE 9000")},
+      {"pulse 9000\nspace 4500\n",
+       foreign + "it names no carrier, \"carrier N\"" + advice},
+      {"carrier 38000\npulse 0\nspace 4500\n",
        foreign +
-           "raw timing: value 3: \"pulse\" must be followed by its length "
-           "in whole microseconds, as in \"pulse 9000\", not \"nine\"" +
+           "raw timing: value 1 (pulse 0) is a pulse of 0 microseconds: "
+           "every pulse and space lasts at least 1 microsecond" +
            advice},
       // Everything in one file, as earlier versions captured it.
       {six, "the capture file " + path_ +
