@@ -1,0 +1,146 @@
+// LIRC remote files sent by the real program through an emulated LIRC
+// device, against what Debian's irsimsend makes of the same buttons; and
+// remote files the program cannot use, each ending the run with one
+// message that names the file and line before anything is sent.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+
+namespace zapline::ir {
+namespace {
+
+using zapline::testing::EmulatedDevice;
+using zapline::testing::WriteRecord;
+
+// bin/zapline of a prefix of its own, with the build's components and the
+// settings given.
+void Prefix(const TempFolder& folder, const std::string& settings) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder / "bin");
+  fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
+  fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
+  WriteFile(folder / "bin/zapline.ini", settings);
+}
+
+bool Near(uint32_t ours, uint32_t theirs) {
+  const double allowed = std::max(20.0, 0.03 * theirs);
+  return std::abs(static_cast<double>(ours) - theirs) <= allowed;
+}
+
+// The shipped example settings with the emulated device in place of the
+// capture file: a press, the same button again (its toggle bit flipped)
+// and another, as irsimsend sends that list. Each write of the program is
+// a run of irsimsend's values; the space irsimsend writes after it is the
+// gap the program waits out between writes.
+TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
+  const std::string conf = "/usr/share/lirc/remotes/mceusb/lircd.conf.mceusb";
+  ASSERT_TRUE(std::filesystem::exists(conf))
+      << "tools/setup-debian installs lirc-compat-remotes";
+  TempFolder folder;
+  EmulatedDevice device;
+  std::string settings =
+      ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-lirc.ini");
+  const size_t name = settings.find("RedRat3Name=");
+  ASSERT_NE(name, std::string::npos);
+  settings.replace(name, settings.find('\n', name) - name,
+                   "RedRat3Name=" + device.Path());
+  Prefix(folder, settings);
+  std::string output;
+  ASSERT_EQ(device.Run({folder / "bin/zapline", "KEY_POWER,KEY_POWER,KEY_OK"},
+                       &output),
+            0)
+      << output;
+
+  WriteFile(folder / "list", "KEY_POWER\nKEY_POWER\nKEY_OK\n");
+  ASSERT_EQ(std::system(("cd '" + folder.Path() + "' && irsimsend -l list '" +
+                         conf + "' >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  std::istringstream lines(ReadFile(folder / "simsend.out"));
+  std::vector<uint32_t> theirs;
+  std::string kind;
+  uint32_t value;
+  while (lines >> kind >> value) theirs.push_back(value);
+
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_FALSE(writes.empty());
+  size_t next = 0;
+  for (const WriteRecord& write : writes) {
+    SCOPED_TRACE("write of " + std::to_string(write.values.size()));
+    EXPECT_EQ(write.error, 0);
+    EXPECT_EQ(write.carrier, 38000u);  // the file gives none: LIRC's
+    EXPECT_EQ(write.duty_cycle, 50u);
+    ASSERT_LE(next + write.values.size() + 1, theirs.size());
+    for (size_t i = 0; i < write.values.size(); ++i)
+      ASSERT_TRUE(Near(write.values[i], theirs[next + i]))
+          << "value " << next + i + 1 << ": ours " << write.values[i]
+          << ", irsimsend's " << theirs[next + i];
+    next += write.values.size() + 1;  // and the gap after it
+  }
+  EXPECT_EQ(next, theirs.size());
+}
+
+TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {
+  const std::string nec =
+      "  bits 8\n  header 9000 4500\n  one 560 1690\n  zero 560 560\n"
+      "  ptrail 560\n";
+  auto remote = [](const std::string& fields, const std::string& codes) {
+    return "begin remote\n  name box\n" + fields + "  begin codes\n" + codes +
+           "  end codes\nend remote\n";
+  };
+  const struct {
+    const char* name;
+    std::string conf;
+    std::string message;  // after "FILE:"
+  } cases[] = {
+      {"no end remote", "begin remote\n  name box\n" + nec,
+       "7: the file ends inside remote \"box\" (line 1): \"end remote\" is "
+       "missing"},
+      {"an absurd bit count", remote("  bits 4096\n", "    KEY_1 0x1\n"),
+       "3: \"bits\" 4096 is more than 64, the most that can be sent"},
+      {"an absurd duration",
+       remote(nec + "  gap 100000\n  repeat 50000000 2250\n",
+              "    KEY_1 0x1\n"),
+       "9: \"repeat\": a pulse of 50000000 microseconds is longer than the "
+       "500000"},
+      {"a remote for hardware decoders (no timings)",
+       remote("  bits 8\n  one 0 0\n  zero 0 0\n  gap 100000\n",
+              "    KEY_1 0x1\n"),
+       "1: remote \"box\" has no timings"},
+      // The first button could be sent, the second not: the remote is
+      // checked whole before its first press.
+      {"a later button too long for its CONST_LENGTH gap",
+       remote(nec + "  flags SPACE_ENC|CONST_LENGTH\n  gap 30000\n",
+              "    KEY_1 0x00\n    KEY_2 0xFF\n"),
+       "12: button \"KEY_2\" of remote \"box\" lasts "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    EmulatedDevice device;
+    const std::string conf = folder / "remote.conf";
+    WriteFile(conf, c.conf);
+    Prefix(folder, "[General]\nRedRat3Name=" + device.Path() +
+                       "\nSignalDatabase=" + conf + "\nDeviceName=box\n");
+    std::string output;
+    EXPECT_EQ(device.Run({folder / "bin/zapline", "KEY_1,KEY_2"}, &output), 1);
+    EXPECT_THAT(output, ::testing::StartsWith(
+                            "zapline: RedRat3 COM Exception, Error:"));
+    EXPECT_THAT(output, ::testing::HasSubstr(" " + conf + ":" + c.message));
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_TRUE(device.Writes().empty());
+  }
+}
+
+}  // namespace
+}  // namespace zapline::ir
