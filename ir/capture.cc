@@ -197,6 +197,11 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
             " is left from an earlier capture: remove " + name + " and the "
             "others numbered after it to start afresh");
       files_.push_back(ReadFile(name, text));
+      if (files_.back().durations.empty())
+        throw TransmitError(
+            "the capture file " + name + " is empty, though a capture's "
+            "numbered files each hold presses: remove it and the others "
+            "numbered after it, or start afresh");
     }
     // The duty cycle an earlier run recorded lives in its command line.
     const int replay = open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC);
@@ -209,8 +214,12 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
         throw;
       }
       close(replay);
+      // Its last line, the command; the path in the comments above it
+      // could hold anything.
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      text.erase(0, text.rfind('\n') + 1);
       const size_t at = text.find(" -D ");
-      if (at != std::string::npos)
+      if (at != std::string::npos && at < text.find(" --send "))
         duty_cycle_ = static_cast<uint32_t>(
             std::strtoul(text.c_str() + at + 4, nullptr, 10));
     }
@@ -323,10 +332,14 @@ void CaptureTransmitter::WriteAt(int fd, const std::string& path,
 void CaptureTransmitter::WriteReplayFile(const std::string& command) const {
   const std::string name = ReplayFileName(path_);
   const std::string fresh = name + ".new";
+  // A line break in the path must not end the comment it is named in.
+  std::string named = path_;
+  for (char& c : named)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
   const std::string text =
       "#!/bin/sh\n"
       "# Replays on real hardware every press Zapline captured into\n"
-      "# " + path_ + ", with the one ir-ctl command line below;\n"
+      "# " + named + ", with the one ir-ctl command line below;\n"
       "# put your transmitter's device after -d.\n" +
       command + "\n";
   const int fd =

@@ -278,6 +278,20 @@ TEST_F(CaptureFile, RefusesWhatItCannotAppendToAndLeavesItAsItWas) {
                   " and the others numbered after it to start afresh");
   }
 
+  // Nor is an empty numbered file taken for one that holds presses.
+  WriteFile(path_, "carrier 38000\npulse 500\nspace 500\n");
+  WriteFile(File(2), "");
+  try {
+    CaptureTransmitter capture(path_);
+    ADD_FAILURE() << "accepted";
+  } catch (const TransmitError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "the capture file " + File(2) +
+                  " is empty, though a capture's numbered files each hold "
+                  "presses: remove it and the others numbered after it, or "
+                  "start afresh");
+  }
+
   // A press no transmitter could send is not captured at all.
   CaptureTransmitter capture(folder_ / "other.txt");
   EXPECT_THROW(capture.Send(IrSignal{38000, {9000, 0}}), TransmitError);
@@ -330,6 +344,27 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
+}
+
+// The replay script names the files for the shell whatever their names
+// hold: blanks, quotes, a line break.
+TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
+  testing::DeviceBehaviour behaviour;
+  behaviour.path = kReplayDevice;
+  const testing::EmulatedDevice device(behaviour);
+  const std::string path = folder_ / "it's a $HOME\nbox `x`.txt";
+  {
+    CaptureTransmitter capture(path);
+    capture.Send(ParseDefinition("+9000 -4500 +560 -40000"));
+    capture.Send(ParseDefinition("carrier 36000 +889 -889 +1778 -40000"));
+  }
+  std::string output;
+  ASSERT_EQ(device.Run({"sh", ReplayFileName(path)}, &output), 0) << output;
+  const std::vector<testing::WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u) << output;
+  EXPECT_EQ(writes[0].values, (std::vector<uint32_t>{9000, 4500, 560}));
+  EXPECT_EQ(writes[1].values, (std::vector<uint32_t>{889, 889, 1778}));
+  EXPECT_EQ(writes[1].carrier, 36000u);
 }
 
 // Replayed with Debian's ir-ctl on an emulated /dev/lirc0, with the command
