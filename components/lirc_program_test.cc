@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "ir/definition.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
+#include "testing/lirc_emulator/silences.h"
 
 namespace zapline::ir {
 namespace {
@@ -59,10 +59,9 @@ class LircProgram : public ::testing::Test {
 };
 
 // 1, 5, 6 and 16 presses, beyond what one capture or one write holds:
-// every press on air as defined, and every silence after it kept, within
-// what the scheduler allows (see ir/lirc_sending_test.cc).
+// every press on air as defined, and every silence after it kept.
 TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
-  size_t silences = 0, close = 0;
+  testing::Silences silences;
   for (int presses : {1, 5, 6, 16}) {
     SCOPED_TRACE(std::to_string(presses) + " presses");
     device_.ClearLog();
@@ -74,22 +73,15 @@ TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
     ASSERT_EQ(writes.size(), signals.size());
     for (size_t i = 0; i < writes.size(); ++i) {
       std::vector<uint32_t> values = signals[i].durations;
-      const int64_t space_ns = int64_t{values.back()} * 1000;
+      const uint32_t space = values.back();
       values.pop_back();
       EXPECT_EQ(writes[i].values, values);
       EXPECT_EQ(writes[i].error, 0);
       EXPECT_EQ(writes[i].carrier, signals[i].carrier_hz);
-      if (i + 1 < writes.size()) {
-        const int64_t error = writes[i + 1].start_ns -
-                              (writes[i].start_ns + writes[i].SignalNs()) -
-                              space_ns;
-        EXPECT_LT(std::abs(error), 10000000) << "silence " << i;
-        ++silences;
-        if (std::abs(error) <= 1000000) ++close;
-      }
+      if (i + 1 < writes.size()) silences.Add(writes[i], writes[i + 1], space);
     }
   }
-  EXPECT_GE(close * 10, silences * 9) << close << " of " << silences;
+  silences.ExpectWithinAMillisecond();
 }
 
 // A recorder calling its channel-change script twice: the runs take

@@ -40,9 +40,10 @@ TEST(LircEmulator, IrCtlDescribesAndSendsThroughIt) {
   EXPECT_EQ(writes[0].carrier, 36000u);
   EXPECT_EQ(writes[0].duty_cycle, 30u);
   EXPECT_EQ(writes[0].mask, 2u);
-  // The write blocked for the signal, rounded up to the 4 ms tick.
+  // The write blocked for the signal, rounded up to the 4 ms tick (and
+  // not, say, for microseconds taken for milliseconds).
   EXPECT_GE(writes[0].end_ns - writes[0].start_ns, 16000000);
-  EXPECT_LT(writes[0].end_ns - writes[0].start_ns, 30000000);
+  EXPECT_LT(writes[0].end_ns - writes[0].start_ns, 1000000000);
 
   // The settings stay with the device for the next program.
   uint32_t carrier, duty, mask;

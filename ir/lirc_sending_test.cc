@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,14 @@
 #include "ir/lirc_writes.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
+#include "testing/lirc_emulator/silences.h"
 
 namespace zapline::ir {
 namespace {
 
 using testing::DeviceBehaviour;
 using testing::EmulatedDevice;
+using testing::Silences;
 using testing::WriteRecord;
 
 // Sends the presses through our transmitter in a process of its own.
@@ -40,43 +41,6 @@ std::vector<WriteRecord> Accepted(const EmulatedDevice& device) {
     if (write.error == 0) accepted.push_back(write);
   return accepted;
 }
-
-// How far each silence between two writes was off the definition's
-// space, measured from when the light of the first write ended to when the
-// second began.
-class Silences {
- public:
-  void Add(int64_t silence_ns, int64_t space_ns) {
-    errors_ns_.push_back(silence_ns - space_ns);
-  }
-
-  // Within 1 ms, as far as the machine lets any program keep time. Its
-  // scheduler is not real-time: now and then a wake-up comes a few ms late
-  // under load (up to 5 ms measured on a busy build machine), which no
-  // timing can help. A fault in our timing shows in most silences (the
-  // kernel's tick rounding alone is up to 4 ms), so nine in ten must be
-  // within 1 ms and none off by more than such a late wake-up.
-  void ExpectWithinAMillisecond() const {
-    size_t close = 0;
-    for (int64_t error : errors_ns_) {
-      EXPECT_LT(std::abs(error), 10000000) << "a silence off by " << error
-                                           << " ns";
-      if (std::abs(error) <= 1000000) ++close;
-    }
-    EXPECT_GE(close * 10, errors_ns_.size() * 9)
-        << close << " of " << errors_ns_.size()
-        << " silences within 1 ms; off by (ns): " << List();
-  }
-
- private:
-  std::string List() const {
-    std::string text;
-    for (int64_t error : errors_ns_) text += " " + std::to_string(error);
-    return text;
-  }
-
-  std::vector<int64_t> errors_ns_;
-};
 
 // The accepted writes put the presses on air as defined: the same pulses
 // and spaces in order, each write within the device's count, the silences
@@ -99,12 +63,9 @@ void ExpectOnAir(const std::vector<WriteRecord>& writes,
               std::vector<uint32_t>(begin, begin + write.values.size()));
     at += write.values.size();
     ASSERT_LT(at, expected.size());
-    const int64_t space_ns = int64_t{expected[at]} * 1000;
-    ++at;
+    const uint32_t space = expected[at++];
     if (silences && i + 1 < writes.size())
-      silences->Add(
-          writes[i + 1].start_ns - (write.start_ns + write.SignalNs()),
-          space_ns);
+      silences->Add(write, writes[i + 1], space);
   }
   EXPECT_EQ(at, expected.size());
 }
