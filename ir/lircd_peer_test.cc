@@ -28,6 +28,16 @@ namespace {
 
 const char kRemotes[] = "/usr/share/lirc/remotes";
 
+// Both tests need LIRC's own tools and files: they are part of the set-up.
+void ExpectLircInstalled() {
+  ASSERT_EQ(std::system("command -v irsimsend >/dev/null"), 0)
+      << "irsimsend is missing: tools/setup-debian installs it (Debian's "
+         "lirc package)";
+  ASSERT_TRUE(std::filesystem::is_directory(kRemotes))
+      << kRemotes << " is missing: tools/setup-debian installs it (Debian's "
+      << "lirc-compat-remotes package)";
+}
+
 struct Output {
   std::vector<uint32_t> durations;  // pulse, space, ... as written
   bool mislabelled = false;         // two pulses or spaces in a row
@@ -121,6 +131,7 @@ std::string FlagNames(uint32_t flags) {
 // button, once and with a repeat. Remotes LIRC cannot send as pulses
 // (timing-less ones, printed as "code N") must be refused by Zapline too.
 TEST(LircPeer, EveryShippedRemoteEncodesAsIrsimsendSendsIt) {
+  ASSERT_NO_FATAL_FAILURE(ExpectLircInstalled());
   TempFolder folder;
   std::set<std::string> flags_seen;
   size_t compared = 0, refused = 0, levels = 0;
@@ -188,6 +199,7 @@ TEST(LircPeer, EveryShippedRemoteEncodesAsIrsimsendSendsIt) {
 // Flags and fields no shipped remote uses, each in a small remote of its
 // own, sent three times (a press and two repeats).
 TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
+  ASSERT_NO_FATAL_FAILURE(ExpectLircInstalled());
   const std::string codes =
       "  begin codes\n    A 0x0A\n    B 0xC5\n    A2 0x3A\n  end codes\n";
   const struct {
