@@ -18,6 +18,12 @@ namespace zapline::ir {
 
 namespace {
 
+// The values presses are packed into one file up to: the kernel's most for
+// one write less one, since ir-ctl warns at a file's 1024th value even
+// when that is the last space, which it drops anyway. A single piece of
+// the kernel's most still gets a file (and the warning).
+constexpr size_t kMaxPackedValues = kMaxValuesPerWrite - 1;
+
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 int64_t NowNs() {
@@ -399,7 +405,7 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     const bool fits =
         last.durations.empty() ||
         (last.carrier == signal.carrier_hz &&
-         last.durations.size() + piece.values.size() <= kMaxValuesPerWrite &&
+         last.durations.size() + piece.values.size() <= kMaxPackedValues &&
          last.micros + piece_micros <= kMaxWriteMicros);
     if (!fits) {
       File next;

@@ -31,7 +31,9 @@ std::string ReplayFileName(const std::string& path);
 // which it keeps in ReplayFileName(path) (a shell script of that line).
 //
 // ir-ctl sends each file in one write, so each must hold what one write
-// may: at most 1023 values and 500 ms, its last space dropped, one carrier.
+// may: at most 1023 values and 500 ms, its last space dropped, one
+// carrier. (Presses are packed up to 1022, as ir-ctl warns at a file's
+// 1024th value, even the last space it drops.)
 // Presses are appended to the last file while it can take them; a press
 // that it cannot take begins the next file, and a press that no file could
 // take is cut at its long spaces (CutIntoWrites) into pieces that begin

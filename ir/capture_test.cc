@@ -117,6 +117,32 @@ TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldHoldTooManyValues) {
                                          File(1) + " --send " + File(2));
 }
 
+// Packed up to 1022 values before the last space, so that ir-ctl reads
+// every file without a warning that it holds too many.
+TEST_F(CaptureFile, PacksNoMoreValuesThanIrCtlReadsWithoutAWarning) {
+  std::string text;
+  for (int i = 0; i < 509; ++i) text += "+100 -100 ";
+  const IrSignal wide = ParseDefinition(text + "+100 -30000");  // 1019 sent
+  const IrSignal narrow = ParseDefinition("+500 -30000");
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(wide);
+    capture.Send(narrow);  // 1021 values before the last space
+    capture.Send(narrow);  // 1023 would be one too many
+  }
+  EXPECT_EQ(ReadFile(File(2)), "carrier 38000\npulse 500\nspace 30000\n");
+  testing::DeviceBehaviour behaviour;
+  behaviour.path = kReplayDevice;
+  const testing::EmulatedDevice device(behaviour);
+  std::string output;
+  ASSERT_EQ(device.Run({"sh", ReplayFileName(path_)}, &output), 0) << output;
+  EXPECT_EQ(output.find("exceed"), std::string::npos) << output;
+  const std::vector<testing::WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[0].values.size(), 1021u);
+  EXPECT_EQ(writes[1].values, std::vector<uint32_t>{500});
+}
+
 // A held button: eight 67.5 ms frames 40 ms apart, 820 ms in all, is cut
 // at its long spaces into files ir-ctl can send; a press without such a
 // space cannot be, and nothing of it is written.
