@@ -82,6 +82,12 @@ DeviceBehaviour PositiveAnswers() {
   return behaviour;
 }
 
+DeviceBehaviour WriteOnly() {
+  DeviceBehaviour behaviour;
+  behaviour.write_only = true;
+  return behaviour;
+}
+
 DeviceBehaviour SetsNothing() {
   DeviceBehaviour behaviour;
   behaviour.features = LIRC_CAN_SEND_PULSE;
@@ -105,6 +111,7 @@ const Behaviour kBehaviours[] = {
     {"a kernel of 5.3 or later", DeviceBehaviour()},
     {"a kernel before 5.3: 255 values a write", OldKernel()},
     {"set-up answered with the value set", PositiveAnswers()},
+    {"a write-only grant", WriteOnly()},
     {"a transmitter that sets nothing", SetsNothing()},
 };
 

@@ -95,6 +95,7 @@ EmulatedDevice::EmulatedDevice(DeviceBehaviour behaviour)
          << "\n"
          << "busy_while_sending " << behaviour_.busy_while_sending << "\n"
          << "open_error " << behaviour_.open_error << "\n"
+         << "write_only " << behaviour_.write_only << "\n"
          << "tick_micros " << behaviour_.tick_micros << "\n";
   WriteText(folder_ + "/config", config.str());
   WriteText(folder_ + "/device", "");

@@ -34,6 +34,8 @@ struct DeviceBehaviour {
   bool busy_while_sending = false;
   // Opening the device fails with this errno (EACCES: no permission).
   int open_error = 0;
+  // Only write access is granted: opening for reading is EACCES.
+  bool write_only = false;
   // A write returns after its signal rounded up to whole ticks, as the
   // kernel's schedule_timeout does (4 ms: HZ=250).
   uint32_t tick_micros = 4000;

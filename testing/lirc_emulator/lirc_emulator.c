@@ -48,6 +48,7 @@ static struct {
   int positive_setup_answers;
   int busy_while_sending;
   int open_error;
+  int write_only;
   unsigned tick_micros;
   unsigned minor;
   dev_t backing_dev;
@@ -100,6 +101,7 @@ __attribute__((constructor)) static void Load(void) {
       else if (!strcmp(key, "busy_while_sending"))
         config.busy_while_sending = (int)number;
       else if (!strcmp(key, "open_error")) config.open_error = (int)number;
+      else if (!strcmp(key, "write_only")) config.write_only = (int)number;
       else if (!strcmp(key, "tick_micros")) config.tick_micros = number;
     }
     fclose(file);
@@ -144,6 +146,10 @@ typedef int (*OpenAtFn)(int, const char*, int, ...);
 static int OpenEmulated(int flags) {
   if (config.open_error) {
     errno = config.open_error;
+    return -1;
+  }
+  if (config.write_only && (flags & O_ACCMODE) != O_WRONLY) {
+    errno = EACCES;
     return -1;
   }
   char name[4200];
