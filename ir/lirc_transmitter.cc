@@ -256,20 +256,15 @@ int LircTransmitter::Request(unsigned long request, uint32_t value,
   }
 }
 
-void LircTransmitter::SetUp(unsigned long request, uint32_t value,
-                            const char* what) {
-  Request(request, value, what);
-}
-
 void LircTransmitter::ChooseEmitters(int32_t emitters) {
   Lock();
   const uint32_t mask = static_cast<uint32_t>(emitters);
   // A mask naming emitters the device lacks is answered with the number
   // of emitters it has, and nothing is changed.
   const int count = Request(LIRC_SET_TRANSMITTER_MASK, mask, "emitter mask");
-  if (count <= 0) return;
   const uint32_t present =
       count >= 32 ? ~uint32_t{0} : (uint32_t{1} << count) - 1;
+  if (count <= 0 || (mask & ~present) == 0) return;
   throw TransmitError(
       path_ + " has " + std::to_string(count) +
           (count == 1 ? " emitter" : " emitters") + ", but the mask " +
@@ -294,15 +289,15 @@ void LircTransmitter::Send(const IrSignal& signal) {
                           " cannot switch its carrier off, so it cannot send "
                           "an unmodulated signal (Pronto 0100, carrier 0): "
                           "learn the signal as a modulated one");
-    SetUp(LIRC_SET_SEND_CARRIER, 0, "carrier");
+    Request(LIRC_SET_SEND_CARRIER, 0, "carrier");
   } else if (features_ & LIRC_CAN_SET_SEND_CARRIER) {
-    SetUp(LIRC_SET_SEND_CARRIER, signal.carrier_hz, "carrier");
+    Request(LIRC_SET_SEND_CARRIER, signal.carrier_hz, "carrier");
   }
   // Without a duty cycle of its own the signal goes out at the device's,
   // which the user may have chosen (ir-ctl -D).
   if (signal.duty_cycle_percent != 0 &&
       (features_ & LIRC_CAN_SET_SEND_DUTY_CYCLE))
-    SetUp(LIRC_SET_SEND_DUTY_CYCLE, signal.duty_cycle_percent, "duty cycle");
+    Request(LIRC_SET_SEND_DUTY_CYCLE, signal.duty_cycle_percent, "duty cycle");
 
   size_t offset = 0;  // where in signal.durations the next piece begins
   size_t next = 0;

@@ -66,9 +66,9 @@ class LircTransmitter : public Transmitter {
  private:
   // Takes the lock unless held, waiting up to lock_wait_.
   void Lock();
-  // An ioctl, retried while the device answers EBUSY; its answer (>= 0).
+  // A set-up ioctl, retried while the device answers EBUSY; its answer
+  // (>= 0: some drivers answer with the value set).
   int Request(unsigned long request, uint32_t value, const char* what);
-  void SetUp(unsigned long request, uint32_t value, const char* what);
 
   int fd_;
   std::string path_;
