@@ -197,13 +197,13 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
         throw;
       }
       close(fd);
-      if (files_.front().durations.empty())
+      if (files_.front().values == 0)
         throw TransmitError(
             "the capture file " + path_ + " is empty, but " + name +
             " is left from an earlier capture: remove " + name + " and the "
             "others numbered after it to start afresh");
       files_.push_back(ReadFile(name, text));
-      if (files_.back().durations.empty())
+      if (files_.back().values == 0)
         throw TransmitError(
             "the capture file " + name + " is empty, though a capture's "
             "numbered files each hold presses: remove it and the others "
@@ -224,6 +224,7 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
       // could hold anything.
       while (!text.empty() && text.back() == '\n') text.pop_back();
       text.erase(0, text.rfind('\n') + 1);
+      replay_command_ = text;
       const size_t at = text.find(" -D ");
       if (at != std::string::npos && at < text.find(" --send "))
         duty_cycle_ = static_cast<uint32_t>(
@@ -285,11 +286,12 @@ CaptureTransmitter::File CaptureTransmitter::ReadFile(
     throw TransmitError(foreign + error.what() + advice);
   }
   file.carrier = signal.carrier_hz;
-  file.durations = std::move(signal.durations);
-  for (uint32_t value : file.durations) file.micros += value;
+  file.values = signal.durations.size();
+  for (uint32_t value : signal.durations) file.micros += value;
+  file.last_space = signal.durations.back();
   // What ir-ctl sends of it: all but the last space, in one write.
-  const size_t values = file.durations.size() - 1;
-  const uint64_t micros = file.micros - file.durations.back();
+  const size_t values = file.values - 1;
+  const uint64_t micros = file.micros - file.last_space;
   if (values > kMaxValuesPerWrite || micros > kMaxWriteMicros)
     throw TransmitError(
         "the capture file " + path + " holds " + std::to_string(values) +
@@ -307,7 +309,7 @@ std::string CaptureTransmitter::CommandFor(const std::vector<File>& files,
   if (files.size() > 1) {
     uint32_t gap = 0;
     for (size_t i = 0; i + 1 < files.size(); ++i)
-      gap = std::max(gap, files[i].durations.back());
+      gap = std::max(gap, files[i].last_space);
     command += " -g " + std::to_string(gap);
   }
   for (const File& file : files) command += " --send " + ShellWord(file.path);
@@ -403,9 +405,9 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     for (uint32_t value : piece.values) piece_micros += value;
     const File& last = files.back();
     const bool fits =
-        last.durations.empty() ||
+        last.values == 0 ||
         (last.carrier == signal.carrier_hz &&
-         last.durations.size() + piece.values.size() <= kMaxPackedValues &&
+         last.values + piece.values.size() <= kMaxPackedValues &&
          last.micros + piece_micros <= kMaxWriteMicros);
     if (!fits) {
       File next;
@@ -419,22 +421,21 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     const std::string& nl = file.newline;
     if (file.open_line) text += nl;
     file.open_line = false;
-    if (file.durations.empty()) {
+    if (file.values == 0) {
       file.carrier = signal.carrier_hz;
       text += "carrier " + std::to_string(signal.carrier_hz) + nl;
     } else if (file.ends_on_pulse) {
       // The silence ir-ctl would not know of: the one a definition that
       // ends on a pulse gets.
-      text += "space " + std::to_string(file.durations.back()) + nl;
+      text += "space " + std::to_string(file.last_space) + nl;
       file.ends_on_pulse = false;
     }
     for (size_t i = 0; i < piece.values.size(); ++i)
       text += (i % 2 == 0 ? "pulse " : "space ") +
               std::to_string(piece.values[i]) + nl;
     text += "space " + std::to_string(piece.gap_after_micros) + nl;
-    file.durations.insert(file.durations.end(), piece.values.begin(),
-                          piece.values.end());
-    file.durations.push_back(piece.gap_after_micros);
+    file.values += piece.values.size() + 1;
+    file.last_space = piece.gap_after_micros;
     file.micros += piece_micros + piece.gap_after_micros;
   }
   const uint32_t duty_cycle =
@@ -472,7 +473,12 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
   }
   files_ = std::move(files);
   duty_cycle_ = duty_cycle;
-  WriteReplayFile(ReplayCommand());
+  // Rewritten only when it changes: a new file, gap or duty cycle.
+  const std::string command = ReplayCommand();
+  if (command != replay_command_) {
+    WriteReplayFile(command);
+    replay_command_ = command;
+  }
 }
 
 }  // namespace zapline::ir

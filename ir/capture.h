@@ -69,9 +69,11 @@ class CaptureTransmitter : public Transmitter {
   struct File {
     std::string path;
     uint32_t carrier = 0;
-    // Pulse first, a space last; empty for a file that holds nothing yet.
-    std::vector<uint32_t> durations;
-    uint64_t micros = 0;       // the sum of durations
+    // Its values, pulse first and a space last (0: it holds nothing
+    // yet), their sum, and the last space, the silence after the file.
+    size_t values = 0;
+    uint64_t micros = 0;
+    uint32_t last_space = 0;
     std::string newline = "\n";  // a file someone saved with CRLF keeps it
     bool open_line = false;    // its last line has no line end
     bool ends_on_pulse = false;
@@ -89,6 +91,7 @@ class CaptureTransmitter : public Transmitter {
   int fd_ = -1;  // the first file, locked
   std::vector<File> files_;
   uint32_t duty_cycle_ = 0;  // 0: no press gave one
+  std::string replay_command_;  // as the replay file holds it now
 };
 
 }  // namespace zapline::ir
