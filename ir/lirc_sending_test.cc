@@ -193,6 +193,16 @@ TEST(LircSending, LeavesTheDeviceAsTheUserSetIt) {
   EXPECT_EQ(carrier, 36000u);
   EXPECT_EQ(duty, 40u);
   EXPECT_EQ(mask, 2u);
+
+  // A run that chooses emitters (a RedRat2 port opened with a mask)
+  // changes them for good.
+  ASSERT_EQ(Send(device, {"--emitters", "1"}, {"+9000 -4500 +560 -40000"},
+                 &output),
+            0)
+      << output;
+  EXPECT_EQ(device.Writes().back().mask, 1u);
+  device.Settings(&carrier, &duty, &mask);
+  EXPECT_EQ(mask, 1u);
 }
 
 std::string GroupOfFile(const std::string& path) {
