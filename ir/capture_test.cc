@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -345,6 +347,40 @@ TEST_F(CaptureFile, IsHeldForTheWholeRunAndWaitsBoundedlyForAnother) {
   second.Send(IrSignal{38000, {600, 600}});
   EXPECT_EQ(ReadFile(path_),
             "carrier 38000\npulse 500\nspace 500\npulse 600\nspace 600\n");
+}
+
+// A recorder calling its channel-change script twice: two runs capturing
+// at once take turns, each whole, never interleaving their presses.
+TEST_F(CaptureFile, TwoRunsStartedTogetherNeverInterleave) {
+  std::vector<pid_t> runs;
+  for (uint32_t pulse : {1000u, 2000u}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        CaptureTransmitter capture(path_);
+        for (int i = 0; i < 6; ++i) {
+          capture.Send(IrSignal{38000, {pulse, 40000}});
+          usleep(20000);  // a press's time on air
+        }
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    runs.push_back(pid);
+  }
+  for (pid_t pid : runs) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<uint32_t> pulses =
+      ParseDefinition(ReadFile(path_)).durations;
+  ASSERT_EQ(pulses.size(), 24u);
+  for (size_t i = 2; i < pulses.size(); i += 2)
+    EXPECT_EQ(pulses[i] == pulses[i - 2], i != 12) << "press " << i / 2;
 }
 
 TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
