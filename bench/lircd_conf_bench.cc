@@ -2,7 +2,9 @@
 // the cost's growth in the file's size; and whole runs of the real program
 // that load a 200-button file and send three of its buttons into a capture
 // file, timed side by side with bare starts that only show the usage
-// message (the "ratio" counter: LIRC run / bare start).
+// message ("ratio": LIRC run / bare start) and with runs that send the same
+// three buttons from the program's own database format
+// ("own_format_ratio").
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -87,18 +89,23 @@ class Prefix {
     fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
     fs::create_directories(folder_ / "capture");
     std::ofstream(folder_ / "box.conf") << RemoteFile(200);
+    // The same three buttons in the program's own database format.
+    std::ofstream(folder_ / "box.txt")
+        << "[box]\nKEY_1 = +9000 -4500 +560 -40000\n"
+           "KEY_0 = +9000 -4500 +560 -40000\n"
+           "KEY_199 = +9000 -4500 +560 -40000\n";
   }
   ~Prefix() {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
-  void Settings(const std::string& text) {
-    std::ofstream(folder_ / "bin/zapline.ini") << text;
+  void Write(const std::string& settings) {
+    std::ofstream(folder_ / "bin/zapline.ini") << settings;
   }
-  std::string LircSettings() const {
+  std::string Settings(const std::string& database) const {
     return "[General]\nRedRat3Name=" +
            (folder_ / "capture/capture.txt").string() +
-           "\nSignalDatabase=" + (folder_ / "box.conf").string() +
+           "\nSignalDatabase=" + (folder_ / database).string() +
            "\nDeviceName=box\n";
   }
   void ClearCapture() {
@@ -129,17 +136,21 @@ class Prefix {
   fs::path folder_;
 };
 
-// Each iteration: a bare start, then a run that loads the 200-button file
-// and sends three buttons. The time shown is the pair's; the counters part
-// it.
+// Each iteration: a bare start, a run that loads the 200-button file and
+// sends three buttons, and the same three buttons from a database of the
+// program's own format (what any run through the capture transmitter
+// costs). The time shown is the three's; the counters part it.
 void WholeRunsSideBySide(benchmark::State& state) {
   Prefix prefix;
   using Clock = std::chrono::steady_clock;
-  double bare = 0, lirc = 0;
+  const auto millis = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  double bare = 0, lirc = 0, own = 0;
   for (auto _ : state) {
     state.PauseTiming();
     prefix.ClearCapture();
-    prefix.Settings(prefix.LircSettings());
+    prefix.Write(prefix.Settings("box.conf"));
     state.ResumeTiming();
     // The usage message: no button list, the same settings beside it.
     const auto t0 = Clock::now();
@@ -147,17 +158,27 @@ void WholeRunsSideBySide(benchmark::State& state) {
     const auto t1 = Clock::now();
     const int sent = prefix.Run({"KEY_1,KEY_0,KEY_199"});
     const auto t2 = Clock::now();
-    if (usage != 1 || sent != 0) {
+    state.PauseTiming();
+    prefix.ClearCapture();
+    prefix.Write(prefix.Settings("box.txt"));
+    state.ResumeTiming();
+    const auto t3 = Clock::now();
+    const int sent_own = prefix.Run({"KEY_1,KEY_0,KEY_199"});
+    const auto t4 = Clock::now();
+    if (usage != 1 || sent != 0 || sent_own != 0) {
       state.SkipWithError("a run did not end as it should (usage 1, sent 0)");
       break;
     }
-    bare += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    lirc += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    bare += millis(t1 - t0);
+    lirc += millis(t2 - t1);
+    own += millis(t4 - t3);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bare / n;
   state.counters["lirc_ms"] = lirc / n;
+  state.counters["own_format_ms"] = own / n;
   state.counters["ratio"] = bare > 0 ? lirc / bare : 0;
+  state.counters["own_format_ratio"] = bare > 0 ? own / bare : 0;
 }
 BENCHMARK(WholeRunsSideBySide)->Unit(benchmark::kMillisecond)->MinTime(3);
 
