@@ -383,6 +383,7 @@ class TableReader {
 // The line of the first character beyond ASCII where TOML allows none:
 // outside quotes and comments, after a backslash in a """ text, or first
 // after the blanks a line-ending backslash trims; 0 when there is none.
+// Conservative: text TOML would refuse anyway may be refused here first.
 // toml++ 3.3 reaches undefined behaviour checking such a character for
 // Unicode blanks, so they are refused before it reads the text.
 int LineOfStrayNonAscii(const std::string& text) {
@@ -392,8 +393,37 @@ int LineOfStrayNonAscii(const std::string& text) {
   auto high = [&](size_t i) {
     return i < size && static_cast<unsigned char>(text[i]) >= 0x80;
   };
+  // A quote opens a text only where TOML lets one begin; one glued to a
+  // word is part of it (toml++ scans such a value on to its end, checking
+  // each character for blanks).
+  auto opens = [&](size_t i) {
+    if (i == 0) return true;
+    const char before = text[i - 1];
+    return before == ' ' || before == '\t' || before == '\n' ||
+           before == '\r' || before == '=' || before == '[' ||
+           before == '{' || before == ',' || before == '.';
+  };
   for (size_t i = 0; i < size; ++i) {
     const char c = text[i];
+    if ((c == '"' || c == '\'') && !opens(i)) continue;
+    if (c == '=') {
+      // A value that is no text, array or table is scanned on to the next
+      // blank, bracket, comma or '#', quotes and all.
+      size_t j = i + 1;
+      while (at(j) == ' ' || at(j) == '\t') ++j;
+      const char first = at(j);
+      if (first == '"' || first == '\'' || first == '[' || first == '{')
+        continue;
+      for (; j < size; ++j) {
+        const char v = text[j];
+        if (v == ' ' || v == '\t' || (v >= '\n' && v <= '\r') || v == ']' ||
+            v == '}' || v == ',' || v == '#')
+          break;
+        if (high(j)) return line;
+      }
+      i = j - 1;
+      continue;
+    }
     if (c == '\n') {
       ++line;
     } else if (c == '#') {

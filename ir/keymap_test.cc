@@ -164,6 +164,11 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
        "quotes"},
       {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
        "remotes.toml:5: not a keymap: a character beyond ASCII"},
+      // A value scanned on to its end, quotes and all.
+      {head + "protocol = \"nec\"\nbits = 0o3{'\xc3\xa9'}\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII"},
+      {head + "protocol = \"nec\"\nbits = 1'\xc3\xa9'\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII"},
       {"[protocols]\nname = 1\n",
        "remotes.toml:1: not a keymap: it needs [[protocols]] tables"},
       {"title = \"no tables\"\n", "remotes.toml:1: not a keymap"},
