@@ -52,7 +52,8 @@ std::string ShellWord(const std::string& word) {
                              "WXYZ0123456789_-+=./,:@%") == std::string::npos;
   if (plain) return word;
   std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
 
@@ -91,13 +92,15 @@ size_t FirstForeignLine(const std::string& text, std::string* line_text) {
     std::string line = text.substr(at, end - at);
     at = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string kept = line.substr(0, std::min(line.find('#'), line.find("//")));
+    std::string kept =
+        line.substr(0, std::min(line.find('#'), line.find("//")));
     std::vector<std::string> words;
     size_t from = kept.find_first_not_of(" \t\f\v");
     while (from != std::string::npos) {
       const size_t to = kept.find_first_of(" \t\f\v", from);
       words.push_back(kept.substr(from, to - from));
-      from = to == std::string::npos ? to : kept.find_first_not_of(" \t\f\v", to);
+      from =
+          to == std::string::npos ? to : kept.find_first_not_of(" \t\f\v", to);
     }
     if (words.empty()) continue;
     const bool keyword = words[0] == "carrier" || words[0] == "pulse" ||
@@ -210,7 +213,8 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
             "numbered after it, or start afresh");
     }
     // The duty cycle an earlier run recorded lives in its command line.
-    const int replay = open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC);
+    const int replay =
+        open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC);
     if (replay >= 0) {
       std::string text;
       try {

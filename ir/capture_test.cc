@@ -82,7 +82,8 @@ TEST_F(CaptureFile, AppendsThePressesOfEveryRunWhileOneIrCtlWriteHoldsThem) {
 // The sixth press of 114 ms would make the file's write 584 ms long, and
 // another carrier cannot share a file: each begins the next file, and the
 // gap between files is the longest silence that ends one.
-TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldBeTooLongOrAnotherCarrier) {
+TEST_F(CaptureFile,
+       BeginsTheNextFileWhereAWriteWouldBeTooLongOrAnotherCarrier) {
   const IrSignal press = ParseDefinition("+9000 -4500 +560 -100000");
   {
     CaptureTransmitter capture(path_);
@@ -223,7 +224,8 @@ TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
        "4500\r\n",
        "# the box in the attic\r\ncarrier 38000\r\npulse 9000\r\nspace "
        "4500\r\npulse 889\r\nspace 1000\r\n"},
-      {"# nothing yet\n", "# nothing yet\ncarrier 38000\npulse 889\nspace 1000\n"},
+      {"# nothing yet\n",
+       "# nothing yet\ncarrier 38000\npulse 889\nspace 1000\n"},
       {"carrier 38000\npulse 889\nspace 889",
        "carrier 38000\npulse 889\nspace 889\npulse 889\nspace 1000\n"},
       // Ends on a pulse: ir-ctl sends it as it is, and the silence after it
@@ -484,8 +486,8 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
       for (const std::string& press : run.presses)
         transmitter.Send(ParseDefinition(press));
     }
-    const std::vector<std::string> replay = {"sh",
-                                             ReplayFileName(folder_ / "run.txt")};
+    const std::vector<std::string> replay = {
+        "sh", ReplayFileName(folder_ / "run.txt")};
     for (const auto& how : {direct, replay}) {
       SCOPED_TRACE(how[0]);
       device.ClearLog();

@@ -312,10 +312,11 @@ IrSignal ParsePronto(const std::string& text) {
         form + ": type " + Hex4(type) +
         " (word 1) is not supported: only learned codes, 0000 (modulated) "
         "and 0100 (unmodulated)" +
-        (all_decimal && !other_pronto_type ? "; raw timing whose values all have four digits is "
-                       "written with signs: +" + words[0] + " -" + words[1] +
-                       " ..."
-                     : ""));
+        (all_decimal && !other_pronto_type
+             ? "; raw timing whose values all have four digits is "
+               "written with signs: +" +
+                   words[0] + " -" + words[1] + " ..."
+             : ""));
   const uint32_t frequency = values[1];
   if (frequency == 0)
     throw DefinitionError(form + ": the frequency word (word 2) is 0000");

@@ -59,8 +59,9 @@ TEST(CheckSignal, RefusesWhatNoTransmitterSends) {
 
 TEST(CheckSignal, NamesTheDurationAsTheReaderKnowsIt) {
   try {
-    CheckSignal(IrSignal{0, {5, 0}}, "keymap",
-                [](size_t index) { return "raw[" + std::to_string(index) + "]"; });
+    CheckSignal(IrSignal{0, {5, 0}}, "keymap", [](size_t index) {
+      return "raw[" + std::to_string(index) + "]";
+    });
     ADD_FAILURE() << "accepted";
   } catch (const DefinitionError& error) {
     EXPECT_EQ(std::string(error.what()),
