@@ -248,6 +248,14 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
       {"a short gap: the codes of a button in one write",
        "flags SPACE_ENC\nbits 8\none 500 1500\nzero 500 500\nptrail 500\n"
        "gap 5000\n  begin codes\n    A 0x01 0x02\n    B 0x04\n  end codes\n"},
+      // Codes that begin with a 0: LIRC writes the leading space of a
+      // biphase 1 in the middle of a write as a value of its own, so that
+      // pulses and spaces change places for the rest of it; Zapline adds it
+      // to the space before.
+      {"a short CONST_LENGTH gap: a chain of biphase codes in one write",
+       "flags RC5|CONST_LENGTH\nbits 8\none 300 300\nzero 300 300\n"
+       "gap 9000\n  begin codes\n    A 0x41 0x02 0x63\n    B 0x04\n"
+       "  end codes\n"},
       {"raw codes with CONST_LENGTH",
        "flags CONST_LENGTH\ngap 60000\n  begin raw_codes\n    name A\n"
        "      9000 4500 560 560\n      560\n    name B\n      300 400 500\n"
