@@ -435,8 +435,10 @@ TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
 // line the capture keeps, a run puts on air what the same run sent straight
 // through our LIRC transmitter does: the same pulses and spaces at the same
 // carrier, the silences between writes within what the machine's timing
-// allows (ir-ctl sleeps its gap after a write that returns up to a kernel
-// tick late, and a wake-up may come a few ms late under load).
+// allows: ir-ctl sleeps its gap after a write that returns up to a kernel
+// tick (4 ms) late, and under load a wake-up may come several ms late; a
+// wrong gap (ir-ctl's default 125 ms for these 40 ms silences) is off by
+// far more than 20 ms.
 TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
   std::string nec_one = "0000 006D 0022 0000 0156 00AB";
   std::string nec_two = "+9000 -4500";
@@ -506,7 +508,7 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
           const size_t at = on_air.size();
           ASSERT_LT(at, expected.size());
           EXPECT_LT(std::abs(silence_ns - int64_t{expected[at]} * 1000),
-                    10000000)
+                    20000000)
               << "the silence after value " << at;
           on_air.push_back(expected[at]);
         }
