@@ -278,14 +278,10 @@ class TableReader {
       // Bits the protocol does not carry are dropped, as ir-ctl -K does
       // (the RC-6 MCE toggle bit among them: each press sets its own).
       scancode &= ScancodeMask(sent);
-      std::string definition = sent + ":" + Hex(scancode);
-      try {
-        ParseDefinition(definition);
-      } catch (const DefinitionError& error) {
-        throw Fail(entry.line, "key " + Quoted(entry.name) + ": " +
-                                   error.what());
-      }
-      Add(entry.name, std::move(definition), entry.line);
+      // A known protocol encodes every scancode within its mask, so the
+      // key is not encoded here, only when it is pressed: a keymap's keys
+      // are mostly scancodes, and loading is on every run's way.
+      Add(entry.name, sent + ":" + Hex(scancode), entry.line);
     }
   }
 
