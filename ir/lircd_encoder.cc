@@ -52,7 +52,8 @@ class Frames {
     }
     space_ += micros;
   }
-  // Ends a frame: the values it wrote (from `start_`) and its held space.
+  // Ends a frame; returns its length, which leaves out the space held back
+  // (and what Exclude names).
   uint64_t EndFrame() {
     if (pulse_ > 0) Write(pulse_);
     pulse_ = 0;
@@ -60,9 +61,9 @@ class Frames {
     excluded_ = 0;
     return sum;
   }
-  uint32_t Held() const { return space_; }
   size_t FrameValues() const { return out_.size() - start_; }
-  // The next frame follows in the same write after `gap`.
+  // The next frame follows in the same write: the held space and `gap`
+  // make one space before it.
   void Join(uint64_t gap) {
     space_ += static_cast<uint32_t>(gap);
     StartFrame();
