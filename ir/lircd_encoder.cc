@@ -333,21 +333,33 @@ std::vector<LircSend> LircSimulatorSends(const LircRemote& remote,
   return sends;
 }
 
+// What lircd 0.10 sends for SEND_ONCE, as its file driver shows it.
 std::vector<LircSend> LircPressSends(const LircRemote& remote,
                                      const LircButton& button) {
   const size_t codes = Codes(remote, button);
   const size_t repeats = static_cast<size_t>(remote.min_repeat);
+  std::vector<LircSend> sends;
   if (remote.Gap() >= kSeparateSendGap) {
-    std::vector<LircSend> sends;
-    const size_t count = std::max(1 + repeats, codes);
+    // Each frame a send of its own. A chain of codes goes round min_repeat
+    // times; without min_repeat only its first two codes go out.
+    const size_t count =
+        codes == 1 ? 1 + repeats : repeats == 0 ? 2 : repeats * codes;
     for (size_t s = 0; s < count; ++s)
       sends.push_back({{ChainCode(remote, codes, s), s > 0}});
     return sends;
   }
-  LircSend send = {{0, false}};
-  for (size_t c = 1; c < codes; ++c) send.push_back({c, true});
-  for (size_t r = 0; r < repeats; ++r) send.push_back({0, true});
-  return {send};
+  // One write of the frame (the whole chain) and its min_repeat repeats; a
+  // chain is sent once more after it.
+  LircSend send;
+  for (size_t r = 0; r <= repeats; ++r)
+    for (size_t c = 0; c < codes; ++c) send.push_back({c, r > 0 || c > 0});
+  sends.push_back(send);
+  if (codes > 1) {
+    LircSend again;
+    for (size_t c = 0; c < codes; ++c) again.push_back({c, true});
+    sends.push_back(again);
+  }
+  return sends;
 }
 
 uint64_t LircInitialToggle(const LircRemote& remote) {

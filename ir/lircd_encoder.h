@@ -23,8 +23,9 @@ struct LircFrame {
 // each after the gap of its last frame.
 using LircSend = std::vector<LircFrame>;
 
-// The sends of one press as lircd makes them ("irsend SEND_ONCE"): the
-// first frame and min_repeat repeats, and every code of the button.
+// The sends of one press as lircd 0.10 makes them ("irsend SEND_ONCE"):
+// the frame and min_repeat repeats; for a button of several codes, the
+// codes in turn as lircd sends them.
 std::vector<LircSend> LircPressSends(const LircRemote& remote,
                                      const LircButton& button);
 // The sends of "irsimsend -c COUNT", which leaves out min_repeat.

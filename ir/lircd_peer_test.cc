@@ -10,7 +10,10 @@
 // The values are therefore compared one for one, the gaps included.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +25,8 @@
 #include "ir/lircd_conf.h"
 #include "ir/lircd_encoder.h"
 #include "ir/test_files.h"
+
+extern char** environ;
 
 namespace zapline::ir {
 namespace {
@@ -280,6 +285,127 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
       EXPECT_FALSE(theirs.mislabelled);
       ExpectNear(Expected(remotes[0], count), theirs.durations);
     }
+  }
+}
+
+// The LIRC daemon with its file driver, which writes what it sends into a
+// file as irsimsend does: each press of a run is "irsend SEND_ONCE".
+class Lircd {
+ public:
+  Lircd(const TempFolder& folder, const std::string& conf)
+      : out_(folder / "lircd.out"), socket_(folder / "lircd.socket") {
+    const std::vector<std::string> words = {
+        "lircd",         "-n",
+        "-H",            "file",
+        "-d",            out_,
+        "-o",            socket_,
+        "-P",            folder / "lircd.pid",
+        "-L",            folder / "lircd.log",
+        conf};
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+      argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "lircd", nullptr, nullptr, argv.data(),
+                     environ) != 0)
+      pid_ = -1;
+    for (int i = 0; i < 50 && !std::filesystem::exists(socket_); ++i)
+      usleep(20000);
+  }
+  ~Lircd() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const {
+    return pid_ > 0 && std::filesystem::exists(socket_);
+  }
+  void Press(const std::string& remote, const std::string& button) {
+    const std::string command = "irsend -d '" + socket_ + "' SEND_ONCE '" +
+                                remote + "' '" + button + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  // What it sent, once it has sent everything (its repeats follow on
+  // their own).
+  std::vector<uint32_t> Sent() const {
+    std::string text, before;
+    do {
+      before = text;
+      usleep(400000);
+      text = ReadFile(out_);
+    } while (text != before);
+    std::istringstream lines(text);
+    std::vector<uint32_t> values;
+    std::string kind;
+    uint32_t value;
+    while (lines >> kind >> value) values.push_back(value);
+    return values;
+  }
+
+ private:
+  const std::string out_;
+  const std::string socket_;
+  pid_t pid_ = -1;
+};
+
+// Whole presses: min_repeat, buttons of several codes, the toggle from
+// press to press, frames in one write, against lircd itself (irsimsend
+// leaves min_repeat out).
+TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
+  ASSERT_NO_FATAL_FAILURE(ExpectLircInstalled());
+  const std::string bits =
+      "flags SPACE_ENC\nbits 8\none 500 1500\nzero 500 500\nptrail 500\n";
+  const struct {
+    const char* name;
+    std::string remote;  // a file, or the fields of remote "test"
+    std::string device;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {"a shipped remote with min_repeat and a toggle bit mask",
+       std::string(kRemotes) + "/mceusb/lircd.conf.mceusb", "mceusb_hauppauge",
+       {"Power", "Power", "Ok"}},
+      {"a shipped RC-5 remote with toggle_bit",
+       std::string(kRemotes) + "/streamzap/lircd.conf.streamzap",
+       "Streamzap_PC_Remote", {"KEY_POWER", "KEY_POWER", "KEY_1"}},
+      {"min_repeat with the repeat pulse and CONST_LENGTH",
+       "flags SPACE_ENC|CONST_LENGTH\nbits 8\nheader 9000 4500\n"
+       "one 560 1690\nzero 560 560\nptrail 560\nrepeat 9000 2250\n"
+       "gap 108000\nmin_repeat 2\n  begin codes\n    A 0x0A\n  end codes\n",
+       "test", {"A"}},
+      {"buttons of several codes, min_repeat 0",
+       bits + "gap 70000\n  begin codes\n    A 0x01 0x02 0x03\n"
+              "    B 0x04\n  end codes\n",
+       "test", {"A", "B"}},
+      {"buttons of several codes, min_repeat 3",
+       bits + "gap 70000\nmin_repeat 3\n  begin codes\n"
+              "    A 0x01 0x02 0x03\n    B 0x04\n  end codes\n",
+       "test", {"A", "B"}},
+      {"a short gap: frames and repeats in one write",
+       "flags SPACE_ENC\nbits 4\none 500 1500\nzero 500 500\ngap 5000\n"
+       "min_repeat 2\n  begin codes\n    A 0x1 0x2\n    B 0x4\n"
+       "  end codes\n",
+       "test", {"A", "B"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::string file = c.remote;
+    if (c.remote[0] != '/') {
+      file = folder / "remote.conf";
+      WriteFile(file, "begin remote\n  name test\n" + c.remote +
+                          "end remote\n");
+    }
+    LircdConf conf = LircdConf::Parse(ReadFile(file), file);
+    std::vector<uint32_t> ours;
+    Lircd lircd(folder, file);
+    ASSERT_TRUE(lircd.Running()) << "lircd did not start";
+    for (const std::string& button : c.buttons) {
+      const IrSignal press = conf.Press(c.device, button);
+      ours.insert(ours.end(), press.durations.begin(), press.durations.end());
+      lircd.Press(c.device, button);
+    }
+    ExpectNear(ours, lircd.Sent());
   }
 }
 
