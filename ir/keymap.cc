@@ -377,8 +377,9 @@ class TableReader {
 };
 
 // The line of the first character beyond ASCII where TOML allows none:
-// outside quotes and comments, after a backslash in a """ text, or first
-// after the blanks a line-ending backslash trims; 0 when there is none.
+// outside quotes and comments, after a backslash and any blanks in a """
+// text, or first after the blanks a line-ending backslash trims; 0 when
+// there is none.
 // Conservative: text TOML would refuse anyway may be refused here first.
 // toml++ 3.3 reaches undefined behaviour checking such a character for
 // Unicode blanks, so they are refused before it reads the text.
@@ -432,6 +433,9 @@ int LineOfStrayNonAscii(const std::string& text) {
         if (high(i)) return line;
         size_t j = i;
         while (at(j) == ' ' || at(j) == '\t') ++j;
+        // toml++ takes blanks after a backslash for a line ending one and
+        // checks what follows them.
+        if (high(j)) return line;
         if (at(j) != '\n' && at(j) != '\r') continue;
         // A line-ending backslash: the blanks and breaks after it go.
         while (at(j) == ' ' || at(j) == '\t' || at(j) == '\n' ||

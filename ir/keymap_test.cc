@@ -164,6 +164,8 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
        "quotes"},
       {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
        "remotes.toml:5: not a keymap: a character beyond ASCII"},
+      {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\t\xc3\xa9\"\"\"\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII"},
       // A value scanned on to its end, quotes and all.
       {head + "protocol = \"nec\"\nbits = 0o3{'\xc3\xa9'}\n",
        "remotes.toml:4: not a keymap: a character beyond ASCII"},
