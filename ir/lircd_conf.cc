@@ -221,9 +221,12 @@ class Reader {
               if (!raw_button)
                 throw Fail("a duration before any \"name BUTTON\" line in "
                            "the raw codes of remote " + Quoted(remote.name));
-              raw_button->raw.push_back(
-                  Duration(token, raw_button->raw.size() % 2 == 0,
-                           "button " + Quoted(raw_button->name)));
+              const bool pulse = raw_button->raw.size() % 2 == 0;
+              uint64_t micros = 0;
+              if (!ParseNumber(token, &micros) ||
+                  micros > (pulse ? kMaxPulseMicros : kMaxSpaceMicros))
+                Duration(token, pulse, "button " + Quoted(raw_button->name));
+              raw_button->raw.push_back(static_cast<uint32_t>(micros));
             }
           }
           break;
@@ -421,8 +424,11 @@ class Reader {
     button.line = lines_.Number();
     for (size_t i = 1; i < tokens_.size(); ++i) {
       if (tokens_[i][0] == '#') break;
-      button.codes.push_back(
-          Number(tokens_[i], "the code of button " + Quoted(button.name)));
+      // The message only when it is needed: a file has thousands of codes.
+      uint64_t code = 0;
+      if (!ParseNumber(tokens_[i], &code))
+        Number(tokens_[i], "the code of button " + Quoted(button.name));
+      button.codes.push_back(code);
     }
     if (button.codes.empty())
       throw Fail("button " + Quoted(button.name) +

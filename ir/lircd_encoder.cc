@@ -288,7 +288,8 @@ class Encoder {
   // button.
   void Check(const IrSignal& signal) const {
     try {
-      CheckSignal(signal, "the LIRC encoding");
+      static const std::string kForm = "the LIRC encoding";
+      CheckSignal(signal, kForm);
     } catch (const DefinitionError& error) {
       throw Fail(std::string("cannot be sent: ") + error.what());
     }
