@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ir/c_number.h"
 #include "ir/scancode.h"
 #include "ir/signal_check.h"
 
@@ -79,17 +80,9 @@ bool ParseHexWord(const std::string& word, uint32_t* value) {
   if (word.size() != 4) return false;
   uint32_t result = 0;
   for (char c : word) {
-    uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    result = result * 16 + digit;
+    const int digit = HexDigitValue(c);
+    if (digit > 15) return false;
+    result = result * 16 + static_cast<uint32_t>(digit);
   }
   *value = result;
   return true;

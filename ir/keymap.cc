@@ -8,6 +8,7 @@
 
 #include <toml++/toml.h>
 
+#include "ir/c_number.h"
 #include "ir/definition.h"
 #include "ir/parametric_protocols.h"
 #include "ir/protocols.h"
@@ -16,39 +17,12 @@ namespace zapline::ir {
 
 namespace {
 
-// The scancode protocols under the names ir-ctl writes; a keymap may spell
-// them loosely ("rc-5-sz").
-const char* const kScancodeProtocols[] = {
-    "rc5",       "rc5x_20",   "rc5_sz",    "jvc",      "sony12",
-    "sony15",    "sony20",    "nec",       "necx",     "nec32",
-    "sanyo",     "rc6_0",     "rc6_6a_20", "rc6_6a_24", "rc6_6a_32",
-    "rc6_mce",   "sharp",     "imon",      "rc_mm_12", "rc_mm_24",
-    "rc_mm_32"};
-
 // The Xbox DVD remote's timings, as ir-ctl sends them (the kernel has no
 // encoder for it).
 const std::map<std::string, int64_t> kXboxDvd = {
     {"header_pulse", 4000}, {"header_space", 3900}, {"bit_pulse", 550},
     {"bit_0_space", 900},   {"bit_1_space", 1900},  {"trailer_pulse", 550},
     {"bits", 24},           {"carrier", 38000}};
-
-// Case and '_', '-', ' ' do not matter, as ir-ctl compares names.
-std::string Loose(const std::string& name) {
-  std::string loose;
-  for (char c : name) {
-    if (c == '_' || c == '-' || c == ' ') continue;
-    loose += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return loose;
-}
-
-// The ir-ctl name of `name`, or "" when it names no scancode protocol.
-std::string ScancodeProtocol(const std::string& name) {
-  const std::string loose = Loose(name);
-  for (const char* known : kScancodeProtocols)
-    if (Loose(known) == loose) return known;
-  return std::string();
-}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -63,45 +37,10 @@ int LineOf(const toml::source_region& region) {
   return static_cast<int>(region.begin.line);
 }
 
-// A scancode as ir-ctl reads one: hexadecimal after 0x, octal after a
-// leading 0, decimal otherwise; false when it is none of them or does not
-// fit the 32 bits a kernel scancode has.
-bool ParseScancodeNumber(const std::string& text, uint64_t* value) {
-  unsigned base = 10;
-  size_t at = 0;
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    at = 2;
-  } else if (text.size() > 1 && text[0] == '0') {
-    base = 8;
-    at = 1;
-  }
-  if (at == text.size()) return false;
-  uint64_t result = 0;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    if (digit >= base) return false;
-    result = result * base + digit;
-    if (result > 0xffffffffu) return false;
-  }
-  *value = result;
-  return true;
-}
-
 // Why a table of protocol `protocol` (and `variant`) cannot be sent.
 std::string Unsendable(const std::string& protocol,
                        const std::string& variant) {
-  const std::string loose = Loose(protocol);
+  const std::string loose = FoldedProtocolName(protocol);
   const std::string what =
       "protocol " + Quoted(protocol) +
       (variant.empty() ? std::string() : " variant " + Quoted(variant));
@@ -163,12 +102,12 @@ class TableReader {
                  "\"raw\", not " + Quoted(protocol));
 
     const std::string chosen = variant.empty() ? protocol : variant;
-    const std::string named = ScancodeProtocol(chosen);
+    const std::string named = KernelProtocolName(chosen);
     if (!named.empty()) {
       if (scancodes) ReadScancodes(*scancodes->as_table(), named);
     } else if (ParametricProtocol::Names(protocol)) {
       ReadParametric(protocol, parameters_, scancodes, false);
-    } else if (Loose(chosen) == "xboxdvd") {
+    } else if (FoldedProtocolName(chosen) == "xboxdvd") {
       ReadParametric("pulse_distance", kXboxDvd, scancodes, true);
     } else {
       table_->refusal = file_ + ":" + std::to_string(protocol_line_) +
@@ -240,7 +179,7 @@ class TableReader {
       ScancodeLine entry;
       entry.line = LineOf(key.source());
       entry.column = static_cast<int>(key.source().begin.column);
-      if (!ParseScancodeNumber(text, &entry.scancode))
+      if (!ParseCNumber(text, 0xffffffffu, &entry.scancode))
         throw Fail(entry.line,
                    "scancode " + Quoted(text) +
                        " is not a number of at most 32 bits: write it in "

@@ -6,12 +6,15 @@
 #include <limits>
 #include <utility>
 
+#include "ir/c_number.h"
 #include "ir/definition.h"
 #include "ir/lircd_encoder.h"
 
 namespace zapline::ir {
 
 namespace {
+
+constexpr uint64_t kAnyNumber = std::numeric_limits<uint64_t>::max();
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -31,42 +34,6 @@ void Tokens(const char* begin, const char* end,
     while (p < end && *p != ' ' && *p != '\t') ++p;
     if (p > start) tokens->emplace_back(start, p);
   }
-}
-
-// A number as C's strtoull reads it with base 0 (0x: hex, a leading 0:
-// octal, else decimal), the whole token; no sign.
-bool ParseNumber(const std::string& token, uint64_t* value) {
-  size_t i = 0;
-  unsigned base = 10;
-  if (token.size() > 1 && token[0] == '0' &&
-      (token[1] == 'x' || token[1] == 'X')) {
-    base = 16;
-    i = 2;
-  } else if (token.size() > 1 && token[0] == '0') {
-    base = 8;
-    i = 1;
-  }
-  if (i == token.size()) return false;
-  uint64_t result = 0;
-  for (; i < token.size(); ++i) {
-    const char c = token[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return false;
-    }
-    if (digit >= base) return false;
-    if (result > (std::numeric_limits<uint64_t>::max() - digit) / base)
-      return false;
-    result = result * base + digit;
-  }
-  *value = result;
-  return true;
 }
 
 uint64_t WidthMask(int bits) {
@@ -223,7 +190,7 @@ class Reader {
                            "the raw codes of remote " + Quoted(remote.name));
               const bool pulse = raw_button->raw.size() % 2 == 0;
               uint64_t micros = 0;
-              if (!ParseNumber(token, &micros) ||
+              if (!ParseCNumber(token, kAnyNumber, &micros) ||
                   micros > (pulse ? kMaxPulseMicros : kMaxSpaceMicros))
                 Duration(token, pulse, "button " + Quoted(raw_button->name));
               raw_button->raw.push_back(static_cast<uint32_t>(micros));
@@ -257,7 +224,7 @@ class Reader {
 
   uint64_t Number(const std::string& token, const std::string& what) const {
     uint64_t value = 0;
-    if (!ParseNumber(token, &value))
+    if (!ParseCNumber(token, kAnyNumber, &value))
       throw Fail(what + ": " + Quoted(token) +
                  " is not a number (decimal, 0x hexadecimal or 0 octal; "
                  "at most 64 bits)");
@@ -426,7 +393,7 @@ class Reader {
       if (tokens_[i][0] == '#') break;
       // The message only when it is needed: a file has thousands of codes.
       uint64_t code = 0;
-      if (!ParseNumber(tokens_[i], &code))
+      if (!ParseCNumber(tokens_[i], kAnyNumber, &code))
         Number(tokens_[i], "the code of button " + Quoted(button.name));
       button.codes.push_back(code);
     }

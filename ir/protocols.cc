@@ -80,20 +80,10 @@ const Protocol kProtocols[] = {
      [](uint32_t scancode) { return EncodeRcmmFrame(scancode, 32); }},
 };
 
-// ir-ctl's loose spelling: no case, no '_', '-' or ' '.
-std::string Folded(const std::string& name) {
-  std::string folded;
-  for (char c : name) {
-    if (c == '_' || c == '-' || c == ' ') continue;
-    folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return folded;
-}
-
 const Protocol* Find(const std::string& name) {
-  const std::string folded = Folded(name);
+  const std::string folded = FoldedProtocolName(name);
   for (const Protocol& protocol : kProtocols)
-    if (Folded(protocol.name) == folded) return &protocol;
+    if (FoldedProtocolName(protocol.name) == folded) return &protocol;
   return nullptr;
 }
 
@@ -125,6 +115,20 @@ std::string Hex(uint64_t value) {
 }  // namespace
 
 bool IsProtocolName(const std::string& name) { return Find(name) != nullptr; }
+
+std::string FoldedProtocolName(const std::string& name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '_' || c == '-' || c == ' ') continue;
+    folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return folded;
+}
+
+std::string KernelProtocolName(const std::string& name) {
+  const Protocol* protocol = Find(name);
+  return protocol ? protocol->name : std::string();
+}
 
 uint32_t ScancodeMask(const std::string& protocol) {
   return Lookup(protocol).mask;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "ir/c_number.h"
 #include "ir/protocols.h"
 
 namespace zapline::ir {
@@ -29,39 +30,6 @@ std::string Trimmed(const std::string& text) {
 bool IsNameCharacter(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
          c == '-' || c == ' ';
-}
-
-int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
-// The base is read from the prefix as strtoul(..., 0) reads it; false
-// for an empty text, a stray character or more than 32 bits.
-bool ParseNumber(const std::string& text, uint64_t* value) {
-  int base = 10;
-  size_t next = 0;
-  if (text.size() > 1 && text[0] == '0' &&
-      (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    next = 2;
-  } else if (text.size() > 1 && text[0] == '0') {
-    base = 8;
-    next = 1;
-  }
-  if (next == text.size()) return false;
-  uint64_t result = 0;
-  for (; next < text.size(); ++next) {
-    const int digit = DigitValue(text[next]);
-    if (digit >= base) return false;
-    result = result * static_cast<uint64_t>(base) +
-             static_cast<uint64_t>(digit);
-    if (result > 0xffffffffu) return false;
-  }
-  *value = result;
-  return true;
 }
 
 }  // namespace
@@ -94,7 +62,7 @@ IrSignal ParseScancode(const std::string& text) {
                           "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, "
                           "rc_mm_12, rc_mm_24, rc_mm_32");
   uint64_t scancode = 0;
-  if (!ParseNumber(number, &scancode))
+  if (!ParseCNumber(number, 0xffffffffu, &scancode))
     throw DefinitionError(
         "scancode \"" + trimmed + "\": " +
         (number.empty() ? std::string("no scancode after the colon")
