@@ -20,7 +20,9 @@
 
 #include "ir/keymap.h"
 #include "ir/protocols.h"
+#include "components/program_prefix.h"
 #include "ir/test_files.h"
+#include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
 
 namespace zapline::ir {
@@ -125,22 +127,14 @@ struct KeymapRun {
     return command;
   }
   void Start() {
-    namespace fs = std::filesystem;
-    fs::create_directories(*folder / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, *folder / "bin/zapline");
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, *folder / "lib");
-    WriteFile(*folder / "bin/zapline.ini",
-              "[General]\nRedRat3Name=" + ours->Path() + "\nSignalDatabase=" +
-                  sample->keymap + "\nDeviceName=" + sample->table + "\n");
+    LayOutProgram(folder->Path(),
+                  "[General]\nRedRat3Name=" + ours->Path() +
+                      "\nSignalDatabase=" + sample->keymap +
+                      "\nDeviceName=" + sample->table + "\n");
     our_pid = ours->Start(OurCommand());
     their_pid = theirs->Start(QuietTheirCommand());
   }
 };
-
-bool Near(uint32_t ours, uint32_t theirs) {
-  const double allowed = std::max(20.0, 0.03 * theirs);
-  return std::abs(static_cast<double>(ours) - theirs) <= allowed;
-}
 
 TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
   if (!std::filesystem::is_directory(kDebianKeymaps) ||
@@ -216,7 +210,7 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       }
       ASSERT_EQ(ours[i].values.size(), theirs[i].values.size());
       for (size_t v = 0; v < ours[i].values.size(); ++v)
-        EXPECT_TRUE(Near(ours[i].values[v], theirs[i].values[v]))
+        EXPECT_TRUE(testing::NearPeer(ours[i].values[v], theirs[i].values[v]))
             << "value " << v << ": " << ours[i].values[v] << " against "
             << theirs[i].values[v];
     }
@@ -229,10 +223,7 @@ TEST(KeymapProgram, TheExampleSettingsSendTheirKeymapsKeys) {
   if (!std::filesystem::exists("/lib/udev/rc_keymaps/rc6_mce.toml"))
     GTEST_SKIP() << "needs Debian's ir-keytable";
   TempFolder folder;
-  namespace fs = std::filesystem;
-  fs::create_directories(folder / "bin");
-  fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
-  fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
+  LayOutProgram(folder.Path());
   std::string settings =
       ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-keymap.ini");
   const std::string capture = folder / "capture.txt";
@@ -287,10 +278,7 @@ TEST(KeymapProgram, ABadKeymapEndsTheRunBeforeAnythingIsSent) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     EmulatedDevice device;
-    namespace fs = std::filesystem;
-    fs::create_directories(folder / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
+    LayOutProgram(folder.Path());
     const std::string keymap = folder / "remote.toml";
     WriteFile(keymap, c.keymap);
     WriteFile(folder / "bin/zapline.ini",

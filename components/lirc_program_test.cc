@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ir/definition.h"
+#include "components/program_prefix.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
 #include "testing/lirc_emulator/silences.h"
@@ -22,10 +23,7 @@ using testing::WriteRecord;
 class LircProgram : public ::testing::Test {
  protected:
   LircProgram() {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder_ / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, program_);
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    LayOutProgram(folder_.Path());
     WriteFile(folder_ / "signals.txt",
               "[SkyBox]\n"
               "1 = 0000 006D 0002 0000 0156 00AB 0015 05E8\n"

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "components/program_prefix.h"
 #include "ir/test_files.h"
+#include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
 
 namespace zapline::ir {
@@ -22,20 +24,6 @@ namespace {
 using zapline::testing::EmulatedDevice;
 using zapline::testing::WriteRecord;
 
-// bin/zapline of a prefix of its own, with the build's components and the
-// settings given.
-void Prefix(const TempFolder& folder, const std::string& settings) {
-  namespace fs = std::filesystem;
-  fs::create_directories(folder / "bin");
-  fs::copy_file(ZAPLINE_PROGRAM, folder / "bin/zapline");
-  fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder / "lib");
-  WriteFile(folder / "bin/zapline.ini", settings);
-}
-
-bool Near(uint32_t ours, uint32_t theirs) {
-  const double allowed = std::max(20.0, 0.03 * theirs);
-  return std::abs(static_cast<double>(ours) - theirs) <= allowed;
-}
 
 // The shipped example settings with the emulated device in place of the
 // capture file: a press, the same button again (its toggle bit flipped)
@@ -54,7 +42,7 @@ TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
   ASSERT_NE(name, std::string::npos);
   settings.replace(name, settings.find('\n', name) - name,
                    "RedRat3Name=" + device.Path());
-  Prefix(folder, settings);
+  LayOutProgram(folder.Path(), settings);
   std::string output;
   ASSERT_EQ(device.Run({folder / "bin/zapline", "KEY_POWER,KEY_POWER,KEY_OK"},
                        &output),
@@ -82,7 +70,7 @@ TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
     EXPECT_EQ(write.duty_cycle, 50u);
     ASSERT_LE(next + write.values.size() + 1, theirs.size());
     for (size_t i = 0; i < write.values.size(); ++i)
-      ASSERT_TRUE(Near(write.values[i], theirs[next + i]))
+      ASSERT_TRUE(testing::NearPeer(write.values[i], theirs[next + i]))
           << "value " << next + i + 1 << ": ours " << write.values[i]
           << ", irsimsend's " << theirs[next + i];
     next += write.values.size() + 1;  // and the gap after it
@@ -130,7 +118,7 @@ TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {
     EmulatedDevice device;
     const std::string conf = folder / "remote.conf";
     WriteFile(conf, c.conf);
-    Prefix(folder, "[General]\nRedRat3Name=" + device.Path() +
+    LayOutProgram(folder.Path(), "[General]\nRedRat3Name=" + device.Path() +
                        "\nSignalDatabase=" + conf + "\nDeviceName=box\n");
     std::string output;
     EXPECT_EQ(device.Run({folder / "bin/zapline", "KEY_1,KEY_2"}, &output), 1);

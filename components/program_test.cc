@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "components/program_prefix.h"
 #include "ir/test_files.h"
 
 namespace zapline::ir {
@@ -25,10 +26,7 @@ struct RunResult {
 class Program : public ::testing::Test {
  protected:
   Program() {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder_ / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, program_);
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    LayOutProgram(folder_.Path());
     WriteFile(database_,
               "# digits of the box's remote\n"
               "[SkyBox]\n"

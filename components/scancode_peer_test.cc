@@ -24,7 +24,9 @@
 
 #include "ir/protocols.h"
 #include "ir/scancode.h"
+#include "components/program_prefix.h"
 #include "ir/test_files.h"
+#include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
 
 namespace zapline::ir {
@@ -86,9 +88,7 @@ void ExpectWithinTolerance(const std::vector<uint32_t>& ours,
   ASSERT_EQ(ours.size(), theirs.size())
       << "ours:  " << Values(ours) << "\nir-ctl:" << Values(theirs);
   for (size_t i = 0; i < ours.size(); ++i) {
-    const double difference =
-        std::abs(static_cast<double>(ours[i]) - theirs[i]);
-    EXPECT_TRUE(difference <= 20 || difference <= 0.03 * theirs[i])
+    EXPECT_TRUE(testing::NearPeer(ours[i], theirs[i]))
         << "value " << i + 1 << ": ours " << ours[i] << ", ir-ctl "
         << theirs[i];
   }
@@ -97,10 +97,7 @@ void ExpectWithinTolerance(const std::vector<uint32_t>& ours,
 class ScancodePeer : public ::testing::Test {
  protected:
   ScancodePeer() {
-    namespace fs = std::filesystem;
-    fs::create_directories(folder_ / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, program_);
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
+    LayOutProgram(folder_.Path());
   }
 
   // What ir-ctl -S writes for each text, one write each.

@@ -25,6 +25,7 @@
 #include "ir/lircd_conf.h"
 #include "ir/lircd_encoder.h"
 #include "ir/test_files.h"
+#include "testing/peer_tolerance.h"
 
 extern char** environ;
 
@@ -96,16 +97,11 @@ bool LevelBits(const LircRemote& remote) {
          remote.zero.pulse == 0 || remote.zero.space == 0;
 }
 
-bool Near(uint32_t ours, uint32_t theirs) {
-  const double difference = ours > theirs ? ours - theirs : theirs - ours;
-  return difference <= 20 || difference <= 0.03 * theirs;
-}
-
 void ExpectNear(const std::vector<uint32_t>& ours,
                 const std::vector<uint32_t>& theirs) {
   ASSERT_EQ(ours.size(), theirs.size());
   for (size_t i = 0; i < ours.size(); ++i)
-    ASSERT_TRUE(Near(ours[i], theirs[i]))
+    ASSERT_TRUE(testing::NearPeer(ours[i], theirs[i]))
         << "value " << i + 1 << ": ours " << ours[i] << ", irsimsend's "
         << theirs[i];
 }
