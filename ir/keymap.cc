@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -26,11 +27,12 @@ const std::map<std::string, int64_t> kXboxDvd = {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// Every key of a keymap is written so on every run: no printf for it.
 std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx",
-                static_cast<unsigned long long>(value));
-  return text;
+  char text[24] = {'0', 'x'};
+  const std::to_chars_result end =
+      std::to_chars(text + 2, text + sizeof text, value, 16);
+  return std::string(text, end.ptr);
 }
 
 int LineOf(const toml::source_region& region) {

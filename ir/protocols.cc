@@ -81,6 +81,10 @@ const Protocol kProtocols[] = {
 };
 
 const Protocol* Find(const std::string& name) {
+  // The kernel's spelling is the usual one (keymaps are read key by key
+  // through here): no folding for it.
+  for (const Protocol& protocol : kProtocols)
+    if (name == protocol.name) return &protocol;
   const std::string folded = FoldedProtocolName(name);
   for (const Protocol& protocol : kProtocols)
     if (FoldedProtocolName(protocol.name) == folded) return &protocol;
