@@ -15,6 +15,7 @@
 #include "ir/test_files.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "redrat3/redrat3_interfaces.h"
+#include "testing/live_strings.h"
 
 namespace zapline::component {
 namespace {
@@ -91,13 +92,23 @@ const char kDatabase[] =
     "1 = +9000 -4500 +560 -40000\n"
     "2 = 0000 006D 0001 0000 0156 00AB\n";
 
+// Every BSTR a component hands out is the caller's to free, and every one
+// it makes for itself is freed: each test ends with as many as it began.
 class Components : public ::testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
+    strings_ = LiveStrings();
     ir::WriteFile(database_, kDatabase);
   }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override {
+    // Error information left on the thread holds strings of its own.
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(LiveStrings(), strings_) << "BSTRs left allocated";
+    CoUninitialize();
+  }
+
+  long strings_ = 0;
 
   ir::TempFolder folder_;
   const std::string database_ = folder_ / "signals.txt";
