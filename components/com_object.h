@@ -138,7 +138,7 @@ class Factory final : public IClassFactory {
   }
 };
 
-// DllGetClassObject for a component file serving the one class `clsid`.
+// DllGetClassObject for the class `served` of a component file.
 template <class Made>
 HRESULT GetClassObject(REFCLSID served, REFCLSID clsid, REFIID riid,
                        void** object) {

@@ -265,16 +265,23 @@ TEST_F(Components, KeepErrorInformationOnlyForTheirOwnInterfaces) {
 
 // Each component file serves its one class, exports its two entry points,
 // refuses aggregation and may be unloaded only when nothing of it lives.
+// Each class's file is its family's one file: it serves that class (and
+// its sibling), and refuses the other family's.
 TEST(ComponentFiles, ServeTheirClassAndCountWhatLives) {
   struct File {
     const char* clsid_text;
     CLSID clsid;
+    CLSID other_family;
   };
   const File files[] = {
-      {"{C23D0932-0B1F-4C1A-AE62-226BAFDB9716}", kRedRat2ConnectionsClass},
-      {"{A7049A54-7763-4D74-A99A-F77629237CFC}", kRedRat2PortClass},
-      {"{E4531E0C-85AF-3986-B101-99E705BE8F55}", kRedRat3ConnectionsClass},
-      {"{EC3019C8-A588-34AD-A300-FEB8D668A0E9}", kRedRat3SignalDatabaseClass},
+      {"{C23D0932-0B1F-4C1A-AE62-226BAFDB9716}", kRedRat2ConnectionsClass,
+       kRedRat3ConnectionsClass},
+      {"{A7049A54-7763-4D74-A99A-F77629237CFC}", kRedRat2PortClass,
+       kRedRat3SignalDatabaseClass},
+      {"{E4531E0C-85AF-3986-B101-99E705BE8F55}", kRedRat3ConnectionsClass,
+       kRedRat2ConnectionsClass},
+      {"{EC3019C8-A588-34AD-A300-FEB8D668A0E9}", kRedRat3SignalDatabaseClass,
+       kRedRat2PortClass},
   };
   for (const File& file : files) {
     SCOPED_TRACE(file.clsid_text);
@@ -292,9 +299,8 @@ TEST(ComponentFiles, ServeTheirClassAndCountWhatLives) {
     ASSERT_NE(can_unload, nullptr);
 
     IClassFactory* factory = nullptr;
-    EXPECT_EQ(get(kRedRat2ConnectionsClass == file.clsid ? kRedRat2PortClass
-                                                         : kRedRat2ConnectionsClass,
-                  IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+    EXPECT_EQ(get(file.other_family, IID_IClassFactory,
+                  reinterpret_cast<void**>(&factory)),
               CLASS_E_CLASSNOTAVAILABLE);
     ASSERT_EQ(get(file.clsid, IID_IClassFactory,
                   reinterpret_cast<void**>(&factory)),

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       try {
         const Keymap::Key& found = keymap.Find(table.name, name);
         if (!table.refusal.empty() || &found != &key) std::abort();
-        CheckSignal(ParseDefinition(found.definition));
+        CheckSignal(ParseDefinition(found.Definition()));
       } catch (const DatabaseError& error) {
         // Only a table that cannot be sent refuses its keys.
         if (table.refusal.empty() || error.what() != table.refusal ||

@@ -104,8 +104,7 @@ class TableReader {
                  "\"raw\", not " + Quoted(protocol));
 
     const std::string chosen = variant.empty() ? protocol : variant;
-    const std::string named = KernelProtocolName(chosen);
-    if (!named.empty()) {
+    if (const char* named = KernelProtocolName(chosen)) {
       if (scancodes) ReadScancodes(*scancodes->as_table(), named);
     } else if (ParametricProtocol::Names(protocol)) {
       ReadParametric(protocol, parameters_, scancodes, false);
@@ -117,7 +116,7 @@ class TableReader {
                         Unsendable(protocol, variant);
       // Its scancodes are still read, so that a broken line is reported
       // whichever table is chosen.
-      if (scancodes) ReadScancodes(*scancodes->as_table(), std::string());
+      if (scancodes) ReadScancodes(*scancodes->as_table(), nullptr);
     }
   }
 
@@ -160,12 +159,15 @@ class TableReader {
     }
   }
 
+  void Add(const std::string& name, Keymap::Key key) {
+    // The first definition of a name is the one sent.
+    table_->keys.emplace(name, std::move(key));
+  }
   void Add(const std::string& name, std::string definition, int line) {
     Keymap::Key key;
     key.definition = std::move(definition);
     key.line = line;
-    // The first definition of a name is the one sent.
-    table_->keys.emplace(name, std::move(key));
+    Add(name, std::move(key));
   }
 
   // The scancode = "KEY_NAME" lines in file order.
@@ -201,28 +203,33 @@ class TableReader {
     return lines;
   }
 
-  // `protocol` "" reads the lines of a table that cannot be sent.
-  void ReadScancodes(const toml::table& scancodes,
-                     const std::string& protocol) {
+  // `protocol` (the kernel's name) null reads the lines of a table that
+  // cannot be sent.
+  void ReadScancodes(const toml::table& scancodes, const char* protocol) {
+    const std::string table_protocol = protocol ? protocol : "";
+    const uint32_t table_mask = protocol ? ScancodeMask(protocol) : 0;
     for (const ScancodeLine& entry : Scancodes(scancodes)) {
-      if (protocol.empty()) {
+      if (!protocol) {
         Add(entry.name, std::string(), entry.line);
         continue;
       }
-      std::string sent = protocol;
-      uint64_t scancode = entry.scancode;
+      Keymap::Key key;
+      key.line = entry.line;
+      key.protocol = protocol;
+      uint32_t mask = table_mask;
       // A NEC remote's codes all go into a "nec" table: a longer code is
       // one the kernel reads as NEC-X or 32-bit NEC.
-      if (sent == "nec" && scancode > 0xffff)
-        sent = scancode > 0xffffff ? "nec32" : "necx";
-      if (sent == "necx" && scancode > 0xffffff) sent = "nec32";
+      if ((table_protocol == "nec" && entry.scancode > 0xffff) ||
+          (table_protocol == "necx" && entry.scancode > 0xffffff)) {
+        key.protocol = entry.scancode > 0xffffff ? "nec32" : "necx";
+        mask = ScancodeMask(key.protocol);
+      }
       // Bits the protocol does not carry are dropped, as ir-ctl -K does
       // (the RC-6 MCE toggle bit among them: each press sets its own).
-      scancode &= ScancodeMask(sent);
       // A known protocol encodes every scancode within its mask, so the
-      // key is not encoded here, only when it is pressed: a keymap's keys
-      // are mostly scancodes, and loading is on every run's way.
-      Add(entry.name, sent + ":" + Hex(scancode), entry.line);
+      // key is not encoded here, only when it is pressed.
+      key.scancode = static_cast<uint32_t>(entry.scancode) & mask;
+      Add(entry.name, std::move(key));
     }
   }
 
@@ -455,6 +462,11 @@ Keymap Keymap::Parse(const std::string& text, const std::string& file) {
 
 Keymap Keymap::Load(const std::string& path) {
   return Parse(ReadWholeFile(path, "keymap"), path);
+}
+
+std::string Keymap::Key::Definition() const {
+  if (!protocol) return definition;
+  return std::string(protocol) + ":" + Hex(scancode);
 }
 
 const Keymap::Key& Keymap::Find(const std::string& device,

@@ -1,6 +1,7 @@
 #ifndef ZAPLINE_IR_KEYMAP_H_
 #define ZAPLINE_IR_KEYMAP_H_
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,10 +31,18 @@ namespace zapline::ir {
 class Keymap : public Database {
  public:
   struct Key {
-    // The definition text of a press, as ParseDefinition reads it: a
-    // scancode ("necx:0x866b13") or raw timing.
+    // A scancode key: its protocol (the kernel's name) and scancode; the
+    // text is made only when the key is pressed, since a keymap's keys
+    // are read on every run and mostly never pressed.
+    const char* protocol = nullptr;
+    uint32_t scancode = 0;
+    // Any other key: the definition text, raw timing.
     std::string definition;
     int line = 0;
+
+    // The definition text of a press, as ParseDefinition reads it: a
+    // scancode ("necx:0x866b13") or raw timing.
+    std::string Definition() const;
   };
   struct Table {
     std::string name;  // may be empty: such a table cannot be chosen
@@ -55,7 +64,7 @@ class Keymap : public Database {
 
   std::string PressDefinition(const std::string& device,
                               const std::string& button) override {
-    return Find(device, button).definition;
+    return Find(device, button).Definition();
   }
   const std::string& File() const override { return file_; }
   const std::vector<Table>& Tables() const { return tables_; }

@@ -98,7 +98,7 @@ TEST(Keymap, ReadsEveryKindOfTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.definition);
     const Keymap::Key& key = keymap.Find(c.device, c.key);
-    EXPECT_EQ(key.definition, c.definition);
+    EXPECT_EQ(key.Definition(), c.definition);
     EXPECT_EQ(key.line, c.line);
     EXPECT_EQ(keymap.PressDefinition(c.device, c.key), c.definition);
     EXPECT_NO_THROW(ParseDefinition(c.definition));
@@ -231,7 +231,7 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
       "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\" # \xc3\xbc\n"
       "protocol = 'nec' # '\n[protocols.scancodes]\n0x01 = \"KEY_\xc3\x89\"\n",
       kFile);
-  EXPECT_EQ(accented.Find("t\xc3\xa9l\xc3\xa9", "KEY_\xc3\x89").definition,
+  EXPECT_EQ(accented.Find("t\xc3\xa9l\xc3\xa9", "KEY_\xc3\x89").Definition(),
             "nec:0x1");
 }
 
@@ -271,7 +271,7 @@ TEST(Keymap, ReadsEveryKeymapDebianShips) {
     for (const Keymap::Table& table : keymap.Tables()) {
       if (!table.refusal.empty()) continue;
       for (const auto& [name, key] : table.keys) {
-        EXPECT_NO_THROW(ParseDefinition(key.definition)) << key.definition;
+        EXPECT_NO_THROW(ParseDefinition(key.Definition())) << key.Definition();
         ++sendable_keys;
       }
     }

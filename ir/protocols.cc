@@ -129,9 +129,9 @@ std::string FoldedProtocolName(const std::string& name) {
   return folded;
 }
 
-std::string KernelProtocolName(const std::string& name) {
+const char* KernelProtocolName(const std::string& name) {
   const Protocol* protocol = Find(name);
-  return protocol ? protocol->name : std::string();
+  return protocol ? protocol->name : nullptr;
 }
 
 uint32_t ScancodeMask(const std::string& protocol) {

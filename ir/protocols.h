@@ -23,8 +23,9 @@ bool IsProtocolName(const std::string& name);
 std::string FoldedProtocolName(const std::string& name);
 
 // The kernel's spelling of the protocol `name` names ("rc5_sz" for
-// "rc-5-sz"), or "" when it names none of the protocols above.
-std::string KernelProtocolName(const std::string& name);
+// "rc-5-sz"), or null when it names none of the protocols above. The text
+// lives as long as the program.
+const char* KernelProtocolName(const std::string& name);
 
 // The scancode bits `protocol` carries (0x1f7f for rc5: address in bits
 // 12-8, command in bits 6-0). ir-ctl's -K sends a keymap's scancode with
