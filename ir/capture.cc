@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,9 @@
 #include <cstring>
 
 #include "ir/definition.h"
+#include "ir/duration_text.h"
 #include "ir/lirc_writes.h"
+#include "ir/posix_io.h"
 #include "ir/signal_check.h"
 
 namespace zapline::ir {
@@ -25,23 +26,6 @@ namespace {
 constexpr size_t kMaxPackedValues = kMaxValuesPerWrite - 1;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-std::string Seconds(std::chrono::milliseconds wait) {
-  const auto count = wait.count();
-  return count % 1000 ? std::to_string(count) + " ms"
-                      : std::to_string(count / 1000) + " s";
-}
-
-std::string Millis(uint64_t micros) {
-  return std::to_string(micros / 1000) + "." +
-         std::to_string(1000 + micros % 1000).substr(1) + " ms";
-}
 
 // A word for the shell: as it is when it holds nothing the shell reads
 // otherwise, else in single quotes.
@@ -66,25 +50,19 @@ size_t ExtensionAt(const std::string& path) {
   return dot == std::string::npos || dot <= name ? std::string::npos : dot;
 }
 
-// Whether a line of an ir-ctl file holds no value: blank or a comment.
-bool HoldsNoValue(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const size_t first = text.find_first_not_of(" \t\r\f\v", at);
-    if (first < end && text[first] != '#' &&
-        text.compare(first, 2, "//") != 0)
-      return false;
-    at = end + 1;
-  }
-  return true;
-}
+// What a look through the lines of an ir-ctl file finds.
+struct LineScan {
+  // The first line (1-based) that is not one ir-ctl --send takes: blank,
+  // a comment, or "carrier", "pulse", "space" or "timeout" and a number,
+  // in lower case, one a line, a comment after it allowed. 0 when all are.
+  size_t foreign_line = 0;
+  std::string foreign_text;
+  bool holds_value = false;    // a line other than blank or a comment
+  bool names_carrier = false;  // a "carrier N" line
+};
 
-// The first line (1-based) that is not one ir-ctl --send takes: blank, a
-// comment, or "carrier", "pulse", "space" or "timeout" and a number, in
-// lower case, one a line, a comment after it allowed. 0 when all are.
-size_t FirstForeignLine(const std::string& text, std::string* line_text) {
+LineScan ScanLines(const std::string& text) {
+  LineScan scan;
   size_t at = 0;
   for (size_t number = 1; at < text.size(); ++number) {
     size_t end = text.find('\n', at);
@@ -103,45 +81,18 @@ size_t FirstForeignLine(const std::string& text, std::string* line_text) {
           to == std::string::npos ? to : kept.find_first_not_of(" \t\f\v", to);
     }
     if (words.empty()) continue;
+    scan.holds_value = true;
     const bool keyword = words[0] == "carrier" || words[0] == "pulse" ||
                          words[0] == "space" || words[0] == "timeout";
     if (words.size() != 2 || !keyword || words[1].size() > 9 ||
         words[1].find_first_not_of("0123456789") != std::string::npos) {
-      *line_text = line;
-      return number;
+      scan.foreign_line = number;
+      scan.foreign_text = line;
+      return scan;
     }
+    if (words[0] == "carrier") scan.names_carrier = true;
   }
-  return 0;
-}
-
-// Whether some line of an ir-ctl file begins with "carrier" (any case).
-bool NamesCarrier(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t first = text.find_first_not_of(" \t", at);
-    if (first == std::string::npos) break;
-    std::string word = text.substr(first, 7);
-    for (char& c : word)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (word == "carrier") return true;
-    const size_t end = text.find('\n', first);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return false;
-}
-
-// Waits up to `wait` for the lock on `fd`; false when another still holds
-// it then.
-bool LockWithin(int fd, std::chrono::milliseconds wait) {
-  const int64_t deadline = NowNs() + int64_t{wait.count()} * 1000000;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || NowNs() >= deadline) return false;
-    const timespec pause{0, 5000000};
-    nanosleep(&pause, nullptr);
-  }
-  return true;
+  return scan;
 }
 
 }  // namespace
@@ -161,9 +112,9 @@ std::string ReplayFileName(const std::string& path) {
 
 CaptureTransmitter::CaptureTransmitter(std::string path,
                                        std::chrono::milliseconds lock_wait)
-    : path_(std::move(path)) {
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
+    : path_(std::move(path)),
+      fd_(open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+  if (fd_.Get() < 0) {
     const int error = errno;
     std::string advice;
     if (error == ENOENT) advice = ": create its folder first";
@@ -171,79 +122,63 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
     throw TransmitError("cannot open the capture file " + path_ + " (" +
                         ErrnoText(error) + ")" + advice, error);
   }
-  try {
-    struct stat status;
-    if (fstat(fd_, &status) == 0 && !S_ISREG(status.st_mode))
-      throw TransmitError("the capture file " + path_ +
-                          " is not a plain file: name a file to append to");
-    if (!LockWithin(fd_, lock_wait))
+  struct stat status;
+  if (fstat(fd_.Get(), &status) == 0 && !S_ISREG(status.st_mode))
+    throw TransmitError("the capture file " + path_ +
+                        " is not a plain file: name a file to append to");
+  const int lock_error = LockWithin(fd_.Get(), lock_wait);
+  if (lock_error == EWOULDBLOCK)
+    throw TransmitError(
+        "the capture file " + path_ + " is still in use by another run "
+        "(another zapline capturing into it) after " + SecondsText(lock_wait) +
+        ": wait for it to finish and try again, or give each its own "
+        "capture file", EBUSY);
+  if (lock_error != 0)
+    throw TransmitError("cannot lock the capture file " + path_ + " (" +
+                        ErrnoText(lock_error) + ")", lock_error);
+  files_.push_back(ReadFile(path_, ReadText(fd_.Get(), path_)));
+  // The files that continue it, up to the first that is not there.
+  for (size_t number = 2;; ++number) {
+    const std::string name = CaptureFileName(path_, number);
+    const FdGuard fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+      const int error = errno;
+      if (error == ENOENT) break;
+      throw TransmitError("cannot read the capture file " + name + " (" +
+                          ErrnoText(error) + ")", error);
+    }
+    const std::string text = ReadText(fd.Get(), name);
+    if (files_.front().values == 0)
       throw TransmitError(
-          "the capture file " + path_ + " is still in use by another run "
-          "(another zapline capturing into it) after " + Seconds(lock_wait) +
-          ": wait for it to finish and try again, or give each its own "
-          "capture file", EBUSY);
-    files_.push_back(ReadFile(path_, ReadText(fd_, path_)));
-    // The files that continue it, up to the first that is not there.
-    for (size_t number = 2;; ++number) {
-      const std::string name = CaptureFileName(path_, number);
-      const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
-        if (errno == ENOENT) break;
-        throw TransmitError("cannot read the capture file " + name + " (" +
-                            ErrnoText(errno) + ")", errno);
-      }
-      std::string text;
-      try {
-        text = ReadText(fd, name);
-      } catch (...) {
-        close(fd);
-        throw;
-      }
-      close(fd);
-      if (files_.front().values == 0)
-        throw TransmitError(
-            "the capture file " + path_ + " is empty, but " + name +
-            " is left from an earlier capture: remove " + name + " and the "
-            "others numbered after it to start afresh");
-      files_.push_back(ReadFile(name, text));
-      if (files_.back().values == 0)
-        throw TransmitError(
-            "the capture file " + name + " is empty, though a capture's "
-            "numbered files each hold presses: remove it and the others "
-            "numbered after it, or start afresh");
-    }
-    // The duty cycle an earlier run recorded lives in its command line.
-    const int replay =
-        open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC);
-    if (replay >= 0) {
-      std::string text;
-      try {
-        text = ReadText(replay, ReplayFileName(path_));
-      } catch (...) {
-        close(replay);
-        throw;
-      }
-      close(replay);
-      // Its last line, the command; the path in the comments above it
-      // could hold anything.
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      text.erase(0, text.rfind('\n') + 1);
-      replay_command_ = text;
-      const size_t at = text.find(" -D ");
-      if (at != std::string::npos && at < text.find(" --send "))
-        duty_cycle_ = static_cast<uint32_t>(
-            std::strtoul(text.c_str() + at + 4, nullptr, 10));
-    }
-  } catch (...) {
-    close(fd_);
-    fd_ = -1;
-    throw;
+          "the capture file " + path_ + " is empty, but " + name +
+          " is left from an earlier capture: remove " + name + " and the "
+          "others numbered after it to start afresh");
+    files_.push_back(ReadFile(name, text));
+    if (files_.back().values == 0)
+      throw TransmitError(
+          "the capture file " + name + " is empty, though a capture's "
+          "numbered files each hold presses: remove it and the others "
+          "numbered after it, or start afresh");
+  }
+  // The duty cycle an earlier run recorded lives in its command line.
+  const FdGuard replay(
+      open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC));
+  if (replay.Get() >= 0) {
+    std::string text = ReadText(replay.Get(), ReplayFileName(path_));
+    // Its last line, the command; the path in the comments above it could
+    // hold anything.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    text.erase(0, text.rfind('\n') + 1);
+    replay_command_ = text;
+    const size_t at = text.find(" -D ");
+    if (at != std::string::npos && at < text.find(" --send "))
+      duty_cycle_ = static_cast<uint32_t>(
+          std::strtoul(text.c_str() + at + 4, nullptr, 10));
   }
 }
 
-CaptureTransmitter::~CaptureTransmitter() {
-  if (fd_ >= 0) close(fd_);  // and with it the lock
-}
+// Closing the first file releases the lock.
+CaptureTransmitter::~CaptureTransmitter() = default;
 
 std::string CaptureTransmitter::ReadText(int fd,
                                          const std::string& path) const {
@@ -269,18 +204,19 @@ CaptureTransmitter::File CaptureTransmitter::ReadFile(
   file.path = path;
   if (text.find("\r\n") != std::string::npos) file.newline = "\r\n";
   file.open_line = !text.empty() && text.back() != '\n';
-  if (HoldsNoValue(text)) return file;
+  const LineScan scan = ScanLines(text);
+  if (!scan.holds_value) return file;
   const std::string foreign =
       "the capture file " + path + " is not one Zapline wrote (";
   const std::string advice = "): name a new file, or remove this one";
-  std::string line;
-  if (const size_t number = FirstForeignLine(text, &line))
+  if (scan.foreign_line != 0)
     throw TransmitError(
-        path + ":" + std::to_string(number) + ": \"" + line +
+        path + ":" + std::to_string(scan.foreign_line) + ": \"" +
+        scan.foreign_text +
         "\" is not a line ir-ctl --send reads (\"carrier N\", \"pulse N\", "
         "\"space N\", \"timeout N\" or a # comment), so this is not a "
         "capture file Zapline wrote: name a new file, or remove this one");
-  if (!NamesCarrier(text))
+  if (!scan.names_carrier)
     throw TransmitError(foreign + "it names no carrier, \"carrier N\"" +
                         advice);
   IrSignal signal;
@@ -299,7 +235,7 @@ CaptureTransmitter::File CaptureTransmitter::ReadFile(
   if (values > kMaxValuesPerWrite || micros > kMaxWriteMicros)
     throw TransmitError(
         "the capture file " + path + " holds " + std::to_string(values) +
-        " values lasting " + Millis(micros) + " before its last space, "
+        " values lasting " + MillisText(micros) + " before its last space, "
         "more than ir-ctl sends from one file (" +
         std::to_string(kMaxValuesPerWrite) + " values, 500 ms): an older "
         "Zapline or someone else wrote it; remove it, or name a new file");
@@ -354,19 +290,21 @@ void CaptureTransmitter::WriteReplayFile(const std::string& command) const {
       "# " + named + ", with the one ir-ctl command line below;\n"
       "# put your transmitter's device after -d.\n" +
       command + "\n";
-  const int fd =
-      open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-  if (fd < 0)
-    throw TransmitError("cannot write the replay command " + fresh + " (" +
-                        ErrnoText(errno) + ")", errno);
-  try {
-    WriteAt(fd, fresh, text, false);
-  } catch (...) {
-    close(fd);
-    unlink(fresh.c_str());
-    throw;
+  {
+    const FdGuard fd(
+        open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
+    if (fd.Get() < 0) {
+      const int error = errno;
+      throw TransmitError("cannot write the replay command " + fresh + " (" +
+                          ErrnoText(error) + ")", error);
+    }
+    try {
+      WriteAt(fd.Get(), fresh, text, false);
+    } catch (...) {
+      unlink(fresh.c_str());
+      throw;
+    }
   }
-  close(fd);
   // Renamed into place, so a reader sees the old command or the new one.
   if (rename(fresh.c_str(), name.c_str()) != 0) {
     const int error = errno;
@@ -445,37 +383,39 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
   const uint32_t duty_cycle =
       signal.duty_cycle_percent != 0 ? signal.duty_cycle_percent : duty_cycle_;
 
+  // What is on disk is known file by file, so that a failure part of the
+  // way leaves the next press packed against what the files really hold.
   for (size_t i = 0; i < files.size(); ++i) {
-    if (added[i].empty()) continue;
-    if (i == 0) {
-      WriteAt(fd_, path_, added[i], true);
-      continue;
+    if (!added[i].empty()) {
+      if (i == 0) {
+        WriteAt(fd_.Get(), path_, added[i], true);
+      } else {
+        const bool existing = i < files_.size();
+        const FdGuard fd(open(files[i].path.c_str(),
+                              existing
+                                  ? O_WRONLY | O_APPEND | O_CLOEXEC
+                                  : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              0666));
+        if (fd.Get() < 0) {
+          const int error = errno;
+          throw TransmitError(
+              error == EEXIST
+                  ? "the capture file " + files[i].path + " is there "
+                    "already, but " + files[i - 1].path + " was the last "
+                    "one of the capture " + path_ + ": remove it, or name a "
+                    "new capture"
+                  : "cannot write to the capture file " + files[i].path +
+                        " (" + ErrnoText(error) + ")",
+              error);
+        }
+        WriteAt(fd.Get(), files[i].path, added[i], false);
+      }
     }
-    const bool existing = i < files_.size();
-    const int fd = open(files[i].path.c_str(),
-                        existing ? O_WRONLY | O_APPEND | O_CLOEXEC
-                                 : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        0666);
-    if (fd < 0) {
-      const int error = errno;
-      throw TransmitError(
-          error == EEXIST
-              ? "the capture file " + files[i].path + " is there already, "
-                "but " + files[i - 1].path + " was the last one of the "
-                "capture " + path_ + ": remove it, or name a new capture"
-              : "cannot write to the capture file " + files[i].path + " (" +
-                    ErrnoText(error) + ")",
-          error);
-    }
-    try {
-      WriteAt(fd, files[i].path, added[i], false);
-    } catch (...) {
-      close(fd);
-      throw;
-    }
-    close(fd);
+    if (i < files_.size())
+      files_[i] = files[i];
+    else
+      files_.push_back(files[i]);
   }
-  files_ = std::move(files);
   duty_cycle_ = duty_cycle;
   // Rewritten only when it changes: a new file, gap or duty cycle.
   const std::string command = ReplayCommand();

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "ir/ir_signal.h"
+#include "ir/posix_io.h"
 #include "ir/transmitter.h"
 
 namespace zapline::ir {
 
 // How long a run waits for another run that holds the capture: as long as
 // it would wait for a LIRC device another run holds.
-inline constexpr std::chrono::milliseconds kCaptureLockWait{30000};
+inline constexpr std::chrono::milliseconds kCaptureLockWait = kRunLockWait;
 
 // The device the replay command names; the user puts in their own.
 inline constexpr char kReplayDevice[] = "/dev/lirc0";
@@ -88,7 +89,7 @@ class CaptureTransmitter : public Transmitter {
                                 uint32_t duty_cycle);
 
   std::string path_;
-  int fd_ = -1;  // the first file, locked
+  FdGuard fd_;  // the first file, locked
   std::vector<File> files_;
   uint32_t duty_cycle_ = 0;  // 0: no press gave one
   std::string replay_command_;  // as the replay file holds it now

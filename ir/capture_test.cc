@@ -188,6 +188,27 @@ TEST_F(CaptureFile, CutsALongPressAtItsLongSpacesOrRefusesIt) {
   EXPECT_EQ(ReadFile(path_), before);
 }
 
+// A write that fails part of the way (here the next file appears from
+// elsewhere) leaves the run knowing what the files hold, so a later press
+// is not packed into a file that has grown beyond what ir-ctl sends.
+TEST_F(CaptureFile, KnowsWhatItWroteWhenAWriteFailsPartOfTheWay) {
+  std::string frame = "+9000 -4500";
+  for (int bit = 0; bit < 32; ++bit) frame += " +560 -560 ";
+  frame += " +560 -40000 ";
+  std::string held;
+  for (int i = 0; i < 8; ++i) held += frame;
+  const IrSignal press = ParseDefinition(held);
+  {
+    CaptureTransmitter capture(path_);
+    WriteFile(File(2), "");
+    EXPECT_THROW(capture.Send(press), TransmitError);
+    EXPECT_NE(ReadFile(path_), "");  // its first piece went into file 1
+    std::filesystem::remove(File(2));
+    capture.Send(press);
+  }
+  EXPECT_NO_THROW(CaptureTransmitter{path_});
+}
+
 TEST_F(CaptureFile, KeepsOneDutyCycleForTheCommandLine) {
   {
     CaptureTransmitter capture(path_);
@@ -278,7 +299,7 @@ TEST_F(CaptureFile, RefusesWhatItCannotAppendToAndLeavesItAsItWas) {
            advice},
       // Everything in one file, as earlier versions captured it.
       {six, "the capture file " + path_ +
-                " holds 23 values lasting 584.360 ms before its last space, "
+                " holds 23 values lasting 584.36 ms before its last space, "
                 "more than ir-ctl sends from one file (1023 values, 500 ms): "
                 "an older Zapline or someone else wrote it; remove it, or "
                 "name a new file"},
@@ -339,7 +360,7 @@ TEST_F(CaptureFile, IsHeldForTheWholeRunAndWaitsBoundedlyForAnother) {
     EXPECT_EQ(std::string(error.what()),
               "the capture file " + path_ +
                   " is still in use by another run (another zapline "
-                  "capturing into it) after 200 ms: wait for it to finish "
+                  "capturing into it) after 0.2 s: wait for it to finish "
                   "and try again, or give each its own capture file");
   }
   EXPECT_GE(std::chrono::steady_clock::now() - began,

@@ -70,29 +70,16 @@ void ExpectOnAir(const std::vector<WriteRecord>& writes,
   EXPECT_EQ(at, expected.size());
 }
 
-DeviceBehaviour OldKernel() {
+// The kernel's device with one thing changed.
+template <typename Change>
+DeviceBehaviour With(Change change) {
   DeviceBehaviour behaviour;
-  behaviour.max_values = kOldKernelMaxValuesPerWrite;
+  change(behaviour);
   return behaviour;
 }
 
-DeviceBehaviour PositiveAnswers() {
-  DeviceBehaviour behaviour;
-  behaviour.positive_setup_answers = true;
-  return behaviour;
-}
-
-DeviceBehaviour WriteOnly() {
-  DeviceBehaviour behaviour;
-  behaviour.write_only = true;
-  return behaviour;
-}
-
-DeviceBehaviour SetsNothing() {
-  DeviceBehaviour behaviour;
-  behaviour.features = LIRC_CAN_SEND_PULSE;
-  return behaviour;
-}
+const DeviceBehaviour kOldKernel = With(
+    [](DeviceBehaviour& b) { b.max_values = kOldKernelMaxValuesPerWrite; });
 
 // One NEC-like frame: leader, 32 bits, stop bit, then `gap`.
 std::string Frame(uint32_t gap) {
@@ -109,10 +96,13 @@ struct Behaviour {
 
 const Behaviour kBehaviours[] = {
     {"a kernel of 5.3 or later", DeviceBehaviour()},
-    {"a kernel before 5.3: 255 values a write", OldKernel()},
-    {"set-up answered with the value set", PositiveAnswers()},
-    {"a write-only grant", WriteOnly()},
-    {"a transmitter that sets nothing", SetsNothing()},
+    {"a kernel before 5.3: 255 values a write", kOldKernel},
+    {"set-up answered with the value set",
+     With([](DeviceBehaviour& b) { b.positive_setup_answers = true; })},
+    {"a write-only grant",
+     With([](DeviceBehaviour& b) { b.write_only = true; })},
+    {"a transmitter that sets nothing",
+     With([](DeviceBehaviour& b) { b.features = LIRC_CAN_SEND_PULSE; })},
 };
 
 std::vector<std::string> Definitions() {
@@ -251,7 +241,7 @@ TEST(LircSending, RefusesWithTheReasonAndSendsNothing) {
        "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
        "one write reaches (1023 values, 500 ms), it has no space of 10 ms or "
        "more to cut at"},
-      {"nowhere to cut on an old kernel", OldKernel(), {}, many_short,
+      {"nowhere to cut on an old kernel", kOldKernel, {}, many_short,
        "{path} takes at most 255 values per write (a kernel before 5.3), and "
        "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
        "one write reaches (255 values, 500 ms), it has no space of 10 ms or "

@@ -3,39 +3,21 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/lirc.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "ir/duration_text.h"
 #include "ir/lirc_writes.h"
+#include "ir/posix_io.h"
 
 namespace zapline::ir {
 
 namespace {
-
-// Closes a descriptor unless it was handed on.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Sending needs no more than write access, so a write-only grant is enough.
 int OpenDevice(const std::string& path) {
@@ -59,35 +41,6 @@ std::string GroupOf(const std::string& path) {
   if (const group* entry = getgrgid(info.st_gid)) return entry->gr_name;
   return std::to_string(info.st_gid);
 }
-
-std::string Seconds(std::chrono::milliseconds wait) {
-  const auto ms = wait.count();
-  std::string text = std::to_string(ms / 1000);
-  if (ms % 1000) {
-    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " s";
-}
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-// Sleeps to an absolute time, so that neither a signal nor the time spent
-// on the way here lengthens or shortens a silence.
-void SleepUntilNs(int64_t deadline) {
-  const timespec at{static_cast<time_t>(deadline / 1000000000),
-                    static_cast<long>(deadline % 1000000000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) ==
-         EINTR) {
-  }
-}
-
-void SleepMillis(int ms) { SleepUntilNs(NowNs() + int64_t{ms} * 1000000); }
 
 std::string EmitterList(uint32_t bits) {
   std::vector<int> numbers;
@@ -203,28 +156,23 @@ LircTransmitter::~LircTransmitter() {
 // the run ends.
 void LircTransmitter::Lock() {
   if (locked_) return;
-  const int64_t deadline = NowNs() + int64_t{lock_wait_.count()} * 1000000;
-  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (error != EWOULDBLOCK)
-      throw TransmitError(DeviceErrorText(path_, error, "lock"), error);
-    if (NowNs() >= deadline)
-      throw TransmitError(
-          path_ + " is still in use by another run (another zapline "
-              "sending through it) after " + Seconds(lock_wait_) +
-              ": wait for it to finish and try again; \"fuser -v " + path_ +
-              "\" shows which process holds it",
-          EBUSY);
-    SleepMillis(5);
-  }
+  const int error = LockWithin(fd_, lock_wait_);
+  if (error == EWOULDBLOCK)
+    throw TransmitError(
+        path_ + " is still in use by another run (another zapline "
+            "sending through it) after " + SecondsText(lock_wait_) +
+            ": wait for it to finish and try again; \"fuser -v " + path_ +
+            "\" shows which process holds it",
+        EBUSY);
+  if (error != 0)
+    throw TransmitError(DeviceErrorText(path_, error, "lock"), error);
   locked_ = true;
 }
 
 int LircTransmitter::Request(unsigned long request, uint32_t value,
                              const char* what) {
   const int64_t deadline =
-      NowNs() + int64_t{kBusyTransmittingWait.count()} * 1000000;
+      MonotonicNs() + int64_t{kBusyTransmittingWait.count()} * 1000000;
   while (true) {
     uint32_t argument = value;
     // Some drivers answer with the value they set: that is success too.
@@ -232,7 +180,7 @@ int LircTransmitter::Request(unsigned long request, uint32_t value,
     if (answer >= 0) return answer;
     const int error = errno;
     if (error == EINTR) continue;
-    if (error == EBUSY && NowNs() < deadline) {
+    if (error == EBUSY && MonotonicNs() < deadline) {
       // A driver that is transmitting (for another program: ours waits
       // for its own writes) takes no set-up until it has finished.
       SleepMillis(5);
@@ -241,7 +189,7 @@ int LircTransmitter::Request(unsigned long request, uint32_t value,
     if (error == EBUSY)
       throw TransmitError(
           path_ + " stayed busy transmitting for " +
-              Seconds(kBusyTransmittingWait) + " (another program, such as "
+              SecondsText(kBusyTransmittingWait) + " (another program, such as "
               "ir-ctl or lircd, is sending through it), so its " + what +
               " could not be set: try again when it has finished",
           error);
@@ -279,20 +227,17 @@ void LircTransmitter::Send(const IrSignal& signal) {
   // touched.
   std::vector<LircWrite> pieces =
       CutIntoWrites(signal.durations, max_values_);
+  // Unmodulated light: only a device that can set its carrier can be told
+  // to switch it off.
+  if (signal.carrier_hz == 0 && !(features_ & LIRC_CAN_SET_SEND_CARRIER))
+    throw TransmitError(path_ +
+                        " cannot switch its carrier off, so it cannot send "
+                        "an unmodulated signal (Pronto 0100, carrier 0): "
+                        "learn the signal as a modulated one");
   Lock();
 
-  if (signal.carrier_hz == 0) {
-    // Unmodulated light: only a device that can set its carrier can be
-    // told to switch it off.
-    if (!(features_ & LIRC_CAN_SET_SEND_CARRIER))
-      throw TransmitError(path_ +
-                          " cannot switch its carrier off, so it cannot send "
-                          "an unmodulated signal (Pronto 0100, carrier 0): "
-                          "learn the signal as a modulated one");
-    Request(LIRC_SET_SEND_CARRIER, 0, "carrier");
-  } else if (features_ & LIRC_CAN_SET_SEND_CARRIER) {
+  if (features_ & LIRC_CAN_SET_SEND_CARRIER)
     Request(LIRC_SET_SEND_CARRIER, signal.carrier_hz, "carrier");
-  }
   // Without a duty cycle of its own the signal goes out at the device's,
   // which the user may have chosen (ir-ctl -D).
   if (signal.duty_cycle_percent != 0 &&
@@ -306,7 +251,7 @@ void LircTransmitter::Send(const IrSignal& signal) {
     const size_t bytes = piece.values.size() * sizeof(uint32_t);
     uint64_t length = 0;
     for (uint32_t value : piece.values) length += value;
-    const int64_t start = NowNs();
+    const int64_t start = MonotonicNs();
     ssize_t wrote;
     do {
       wrote = write(fd_, piece.values.data(), bytes);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ir/ir_signal.h"
+#include "ir/posix_io.h"
 #include "ir/transmitter.h"
 
 namespace zapline::ir {
@@ -17,8 +18,7 @@ namespace zapline::ir {
 inline constexpr int32_t kAllEmitters = -1;
 
 // How long a run waits for another run on the same device to finish.
-// Channel-change scripts started twice take seconds, not minutes.
-inline constexpr std::chrono::milliseconds kDeviceLockWait{30000};
+inline constexpr std::chrono::milliseconds kDeviceLockWait = kRunLockWait;
 
 // How long a set-up request answered EBUSY (a driver that is transmitting,
 // for another program) is retried: beyond the longest write, 500 ms.
@@ -59,10 +59,6 @@ class LircTransmitter : public Transmitter {
   // Sets the emitters (see Open), under the lock.
   void ChooseEmitters(int32_t emitters);
 
-  // The values one write may hold: kMaxValuesPerWrite until the device
-  // refuses a longer write, then kOldKernelMaxValuesPerWrite for the run.
-  size_t MaxValuesPerWrite() const { return max_values_; }
-
  private:
   // Takes the lock unless held, waiting up to lock_wait_.
   void Lock();
@@ -75,6 +71,8 @@ class LircTransmitter : public Transmitter {
   uint32_t features_;
   std::chrono::milliseconds lock_wait_;
   bool locked_ = false;
+  // The values one write may hold: kMaxValuesPerWrite until the device
+  // refuses a longer write, then kOldKernelMaxValuesPerWrite for the run.
   size_t max_values_;
 };
 

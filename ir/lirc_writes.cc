@@ -2,39 +2,32 @@
 
 #include <string>
 
+#include "ir/duration_text.h"
 #include "ir/ir_signal.h"
 
 namespace zapline::ir {
 
 namespace {
 
-std::string Millis(uint64_t micros) {
-  std::string text = std::to_string(micros / 1000);
-  if (micros % 1000) {
-    std::string fraction = std::to_string(1000 + micros % 1000).substr(1);
-    while (fraction.back() == '0') fraction.pop_back();
-    text += "." + fraction;
-  }
-  return text + " ms";
-}
-
 void CheckValues(const std::vector<uint32_t>& durations) {
   uint64_t at = 0;
   for (size_t i = 0; i < durations.size(); ++i) {
     const uint32_t value = durations[i];
     const bool pulse = i % 2 == 0;
-    const bool last = i + 1 == durations.size();
-    if (value == 0 && !last)
+    // A final space of 0 is only a silence not slept; a pulse of 0 would
+    // end a write.
+    const bool last_space = !pulse && i + 1 == durations.size();
+    if (value == 0 && !last_space)
       throw TransmitError("the signal's " +
                           std::string(pulse ? "pulse" : "space") + " at " +
-                          Millis(at) + " (value " +
+                          MillisText(at) + " (value " +
                           std::to_string(i + 1) +
                           ") lasts 0 microseconds, which a LIRC device "
                           "refuses: remove it from the definition");
     if (pulse && value > kMaxWriteMicros)
-      throw TransmitError("the signal's pulse at " + Millis(at) +
+      throw TransmitError("the signal's pulse at " + MillisText(at) +
                           " (value " + std::to_string(i + 1) + ") lasts " +
-                          Millis(value) +
+                          MillisText(value) +
                           ", longer than the 500 ms one LIRC write can "
                           "send: shorten it");
     at += value;
@@ -78,9 +71,9 @@ std::vector<LircWrite> CutIntoWrites(const std::vector<uint32_t>& durations,
     if (cut == count)
       throw TransmitError(
           "the signal cannot be cut into LIRC writes: from " +
-          Millis(begin_at) + " on, as far as one write reaches (" +
+          MillisText(begin_at) + " on, as far as one write reaches (" +
           std::to_string(max_values) + " values, 500 ms), it has no space "
-          "of " + Millis(kMinCutSpaceMicros) + " or more to cut at without "
+          "of " + MillisText(kMinCutSpaceMicros) + " or more to cut at without "
           "changing its timing; shorten the definition or give it such a "
           "gap, for example between repeated frames");
     LircWrite write;

@@ -98,6 +98,9 @@ TEST(CutIntoWrites, RefusesWhatNoWriteCanCarryWithTheReason) {
       {{100, 0, 100, 100},
        "the signal's space at 0.1 ms (value 2) lasts 0 microseconds, which "
        "a LIRC device refuses: remove it from the definition"},
+      {{100, 200, 0},
+       "the signal's pulse at 0.3 ms (value 3) lasts 0 microseconds, which "
+       "a LIRC device refuses: remove it from the definition"},
       {frames,
        "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
        "one write reaches (1023 values, 500 ms), it has no space of 10 ms or "

@@ -123,11 +123,16 @@ static int IsDevicePath(const char* path) {
   return config.active && path && strcmp(path, config.path) == 0;
 }
 
+// Whether `st` is the backing file, which stands in for the device node.
+static int IsBacking(const struct stat* st) {
+  return config.active && st->st_dev == config.backing_dev &&
+         st->st_ino == config.backing_ino;
+}
+
 static int IsDeviceFd(int fd) {
   if (!config.active || fd < 0) return 0;
   struct stat st;
-  if (syscall(SYS_fstat, fd, &st) != 0) return 0;
-  return st.st_dev == config.backing_dev && st.st_ino == config.backing_ino;
+  return syscall(SYS_fstat, fd, &st) == 0 && IsBacking(&st);
 }
 
 // What stat says about the device node: a character device of the LIRC
@@ -232,9 +237,7 @@ EXPORT int fstat(int fd, struct stat* st) {
   static FstatFn next;
   if (!next) next = (FstatFn)dlsym(RTLD_NEXT, "fstat");
   const int result = next(fd, st);
-  if (result == 0 && config.active && st->st_dev == config.backing_dev &&
-      st->st_ino == config.backing_ino)
-    AsDeviceNode(st);
+  if (result == 0 && IsBacking(st)) AsDeviceNode(st);
   return result;
 }
 
@@ -269,9 +272,7 @@ EXPORT int fstatat(int dir, const char* path, struct stat* st, int flags) {
   static FstatAtFn next;
   if (!next) next = (FstatAtFn)dlsym(RTLD_NEXT, "fstatat");
   const int result = next(dir, path, st, flags);
-  if (result == 0 && config.active && st->st_dev == config.backing_dev &&
-      st->st_ino == config.backing_ino)
-    AsDeviceNode(st);
+  if (result == 0 && IsBacking(st)) AsDeviceNode(st);
   return result;
 }
 
