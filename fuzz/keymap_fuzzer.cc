@@ -13,21 +13,6 @@
 #include "ir/definition.h"
 #include "ir/keymap.h"
 
-namespace {
-
-// "FILE:LINE: ..." with a line of at least 1.
-bool NamesFileAndLine(const std::string& message, const std::string& file) {
-  if (message.rfind(file + ":", 0) != 0) return false;
-  size_t at = file.size() + 1;
-  const size_t digits = at;
-  while (at < message.size() && message[at] >= '0' && message[at] <= '9')
-    ++at;
-  return at > digits && message[digits] != '0' &&
-         message.compare(at, 2, ": ") == 0;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zapline::ir;
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,8 +1,9 @@
 // LIRC remote file texts: any text either reads into remotes whose every
 // button, pressed, makes a signal the transmitters can send (or is refused
 // with a DatabaseError naming the file and line), or is refused whole with
-// a DatabaseError naming the file. A press obeys LIRC's gap rules, and the
-// toggle comes back every second press.
+// a DatabaseError naming the file and line (the file alone when it holds
+// no remote). A press obeys LIRC's gap rules, and the toggle comes back
+// every second press.
 
 #include <strings.h>
 
@@ -22,8 +23,12 @@ namespace ir = zapline::ir;
 
 const char kFile[] = "/fuzz/remote.conf";
 
-void ExpectNamesTheFile(const ir::DatabaseError& error) {
-  if (std::string(error.what()).rfind(kFile, 0) != 0) std::abort();
+// The file and line, or the file alone for a file without remotes.
+void ExpectNamesWhere(const ir::DatabaseError& error) {
+  const std::string message = error.what();
+  if (!NamesFileAndLine(message, kFile) &&
+      message.rfind(std::string(kFile) + " holds no remote", 0) != 0)
+    std::abort();
 }
 
 // A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
@@ -48,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     ir::LircdConf conf = ir::LircdConf::Parse(text, kFile);
     if (!ir::IsLircRemoteFile(text)) std::abort();
-    const auto remotes = conf.Remotes();
+    const auto& remotes = conf.Remotes();
     for (const ir::LircRemote& remote : remotes) {
       if (remote.name.empty()) std::abort();
       // Only the first of remotes of one name (in any case) is pressed.
@@ -69,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (!(conf.Press(remote.name, button.name) == first)) std::abort();
           conf.Press(remote.name, button.name);  // back in step
         } catch (const ir::DatabaseError& error) {
-          ExpectNamesTheFile(error);
+          if (!NamesFileAndLine(error.what(), kFile)) std::abort();
           break;  // the remote is refused whole
         }
       }
     }
   } catch (const ir::DatabaseError& error) {
-    ExpectNamesTheFile(error);
+    ExpectNamesWhere(error);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #define ZAPLINE_FUZZ_SIGNAL_CHECK_H_
 
 #include <cstdlib>
+#include <string>
 
 #include "ir/definition.h"
 #include "ir/ir_signal.h"
@@ -36,6 +37,18 @@ inline void CheckSignal(const zapline::ir::IrSignal& signal) {
   } catch (const ir::DefinitionError&) {
     std::abort();
   }
+}
+
+// "FILE:LINE: ..." with a line of at least 1: a refusal that names where.
+inline bool NamesFileAndLine(const std::string& message,
+                             const std::string& file) {
+  if (message.rfind(file + ":", 0) != 0) return false;
+  size_t at = file.size() + 1;
+  const size_t digits = at;
+  while (at < message.size() && message[at] >= '0' && message[at] <= '9')
+    ++at;
+  return at > digits && message[digits] != '0' &&
+         message.compare(at, 2, ": ") == 0;
 }
 
 #endif  // ZAPLINE_FUZZ_SIGNAL_CHECK_H_

@@ -14,6 +14,17 @@ class DatabaseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// "FILE:LINE", a place in a database file as messages name it.
+inline std::string FileLine(const std::string& file, int line) {
+  return file + ":" + std::to_string(line);
+}
+
+// The DatabaseError "FILE:LINE: what".
+inline DatabaseError LineError(const std::string& file, int line,
+                               const std::string& what) {
+  return DatabaseError(FileLine(file, line) + ": " + what);
+}
+
 // A file of remotes and their buttons, whatever its format.
 class Database {
  public:

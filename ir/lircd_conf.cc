@@ -9,14 +9,13 @@
 #include "ir/c_number.h"
 #include "ir/definition.h"
 #include "ir/lircd_encoder.h"
+#include "ir/text.h"
 
 namespace zapline::ir {
 
 namespace {
 
 constexpr uint64_t kAnyNumber = std::numeric_limits<uint64_t>::max();
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool Same(const std::string& a, const char* b) {
   return strcasecmp(a.c_str(), b) == 0;
@@ -34,10 +33,6 @@ void Tokens(const char* begin, const char* end,
     while (p < end && *p != ' ' && *p != '\t') ++p;
     if (p > start) tokens->emplace_back(start, p);
   }
-}
-
-uint64_t WidthMask(int bits) {
-  return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
 }
 
 uint64_t Reversed(uint64_t value, int bits) {
@@ -190,9 +185,12 @@ class Reader {
                            "the raw codes of remote " + Quoted(remote.name));
               const bool pulse = raw_button->raw.size() % 2 == 0;
               uint64_t micros = 0;
-              if (!ParseCNumber(token, kAnyNumber, &micros) ||
-                  micros > (pulse ? kMaxPulseMicros : kMaxSpaceMicros))
-                Duration(token, pulse, "button " + Quoted(raw_button->name));
+              // The message only when it is needed: a raw button has
+              // hundreds of durations.
+              if (!ParseCNumber(token, kAnyNumber, &micros))
+                NotANumber(token, "button " + Quoted(raw_button->name));
+              if (micros > (pulse ? kMaxPulseMicros : kMaxSpaceMicros))
+                TooLong(micros, pulse, "button " + Quoted(raw_button->name));
               raw_button->raw.push_back(static_cast<uint32_t>(micros));
             }
           }
@@ -203,11 +201,9 @@ class Reader {
       const char* missing = where == kRemote     ? "\"end remote\""
                             : where == kCodes    ? "\"end codes\""
                                                  : "\"end raw_codes\"";
-      throw DatabaseError(file_ + ":" + std::to_string(lines_.Number()) +
-                          ": the file ends inside remote " +
-                          Quoted(remote.name) + " (line " +
-                          std::to_string(remote.line) + "): " + missing +
-                          " is missing; the file may be cut short");
+      throw Fail("the file ends inside remote " + Quoted(remote.name) +
+                 " (line " + std::to_string(remote.line) + "): " + missing +
+                 " is missing; the file may be cut short");
     }
     if (remotes_.empty())
       throw DatabaseError(file_ +
@@ -217,31 +213,39 @@ class Reader {
   }
 
  private:
+  // The current line's error.
   DatabaseError Fail(const std::string& what) const {
-    return DatabaseError(file_ + ":" + std::to_string(lines_.Number()) +
-                         ": " + what);
+    return LineError(file_, lines_.Number(), what);
+  }
+
+  [[noreturn]] void NotANumber(const std::string& token,
+                               const std::string& what) const {
+    throw Fail(what + ": " + Quoted(token) +
+               " is not a number (decimal, 0x hexadecimal or 0 octal; "
+               "at most 64 bits)");
   }
 
   uint64_t Number(const std::string& token, const std::string& what) const {
     uint64_t value = 0;
-    if (!ParseCNumber(token, kAnyNumber, &value))
-      throw Fail(what + ": " + Quoted(token) +
-                 " is not a number (decimal, 0x hexadecimal or 0 octal; "
-                 "at most 64 bits)");
+    if (!ParseCNumber(token, kAnyNumber, &value)) NotANumber(token, what);
     return value;
+  }
+
+  [[noreturn]] void TooLong(uint64_t micros, bool pulse,
+                            const std::string& what) const {
+    throw Fail(what + ": a " + (pulse ? "pulse" : "space") + " of " +
+               std::to_string(micros) + " microseconds is longer than the " +
+               std::to_string(pulse ? kMaxPulseMicros : kMaxSpaceMicros) +
+               (pulse ? " a LIRC transmitter sends in one piece"
+                      : " (10 s) allowed between pulses"));
   }
 
   // A pulse or space of the timing fields, in microseconds.
   uint32_t Duration(const std::string& token, bool pulse,
                     const std::string& what) const {
     const uint64_t value = Number(token, what);
-    const uint64_t limit = pulse ? kMaxPulseMicros : kMaxSpaceMicros;
-    if (value > limit)
-      throw Fail(what + ": a " + (pulse ? "pulse" : "space") + " of " +
-                 std::to_string(value) + " microseconds is longer than the " +
-                 std::to_string(limit) +
-                 (pulse ? " a LIRC transmitter sends in one piece"
-                        : " (10 s) allowed between pulses"));
+    if (value > (pulse ? kMaxPulseMicros : kMaxSpaceMicros))
+      TooLong(value, pulse, what);
     return static_cast<uint32_t>(value);
   }
 
@@ -394,7 +398,7 @@ class Reader {
       // The message only when it is needed: a file has thousands of codes.
       uint64_t code = 0;
       if (!ParseCNumber(tokens_[i], kAnyNumber, &code))
-        Number(tokens_[i], "the code of button " + Quoted(button.name));
+        NotANumber(tokens_[i], "the code of button " + Quoted(button.name));
       button.codes.push_back(code);
     }
     if (button.codes.empty())
@@ -406,24 +410,22 @@ class Reader {
   void EndRaw(const LircRemote& remote, const LircButton* button) const {
     if (!button) return;
     if (button->raw.size() % 2 == 0)
-      throw DatabaseError(
-          file_ + ":" + std::to_string(button->line) + ": raw button " +
-          Quoted(button->name) + " of remote " + Quoted(remote.name) +
-          " has " + std::to_string(button->raw.size()) +
-          " durations: it must end on a pulse (an odd count)");
+      throw LineError(file_, button->line,
+                      "raw button " + Quoted(button->name) + " of remote " +
+                          Quoted(remote.name) + " has " +
+                          std::to_string(button->raw.size()) +
+                          " durations: it must end on a pulse (an odd count)");
   }
 
   // What LIRC does once a remote is read.
   void Finish(LircRemote& remote, bool have_codes) {
-    auto fail = [&](const std::string& what) {
-      return DatabaseError(file_ + ":" + std::to_string(remote.line) +
-                           ": remote " + Quoted(remote.name) + " " + what);
-    };
     if (remote.name.empty())
-      throw DatabaseError(file_ + ":" + std::to_string(remote.line) +
-                          ": this remote has no \"name\" line");
+      throw LineError(file_, remote.line, "this remote has no \"name\" line");
     if (!have_codes)
-      throw fail("has no \"begin codes\" or \"begin raw_codes\" section");
+      throw LineError(file_, remote.line,
+                      "remote " + Quoted(remote.name) +
+                          " has no \"begin codes\" or \"begin raw_codes\" "
+                          "section");
     remote.end_line = lines_.Number();
     const int total = remote.TotalBits();
     remote.pre_data &= WidthMask(remote.pre_data_bits);
@@ -438,16 +440,20 @@ class Reader {
         if (!button.codes.empty())
           button.codes[0] = Reversed(button.codes[0], remote.bits);
     }
-    if (toggle_bit_ > 0 && !toggle_bit_mask_given_) {
+    // LIRC doubles an RC6 remote's toggle_bit even when toggle_bit_mask,
+    // given too, says which bits toggle.
+    const bool rc6_toggle = toggle_bit_ > 0 && remote.Protocol() == kLircRc6 &&
+                            remote.rc6_mask == 0;
+    if (rc6_toggle || (toggle_bit_ > 0 && !toggle_bit_mask_given_)) {
       if (toggle_bit_ > total || total - toggle_bit_ >= 64)
-        throw DatabaseError(
-            file_ + ":" + std::to_string(toggle_bit_line_) + ": toggle_bit " +
-            std::to_string(toggle_bit_) + " of remote " +
-            Quoted(remote.name) + " is not one of its " +
-            std::to_string(total) + " bits (or beyond the 64th from the end)");
-      remote.toggle_bit_mask = uint64_t{1} << (total - toggle_bit_);
-      if (remote.Protocol() == kLircRc6 && remote.rc6_mask == 0)
-        remote.rc6_mask = remote.toggle_bit_mask;
+        throw LineError(file_, toggle_bit_line_,
+                        "toggle_bit " + std::to_string(toggle_bit_) +
+                            " of remote " + Quoted(remote.name) +
+                            " is not one of its " + std::to_string(total) +
+                            " bits (or beyond the 64th from the end)");
+      const uint64_t bit = uint64_t{1} << (total - toggle_bit_);
+      if (!toggle_bit_mask_given_) remote.toggle_bit_mask = bit;
+      if (rc6_toggle) remote.rc6_mask = bit;
     }
     toggle_bit_ = 0;
     toggle_bit_line_ = 0;
@@ -532,7 +538,7 @@ IrSignal LircdConf::Press(const std::string& remote_name,
   if (!button)
     throw DatabaseError("button " + Quoted(button_name) +
                         " not found for remote " + Quoted(remote.name) +
-                        " in " + file_ + ":" + std::to_string(remote.line));
+                        " in " + FileLine(file_, remote.line));
   state.toggle = LircNextToggle(remote, state.toggle);
   return EncodeLirc(remote, *button, LircPressSends(remote, *button),
                     state.toggle, file_);

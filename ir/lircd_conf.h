@@ -41,6 +41,11 @@ enum LircFlag : uint32_t {
 };
 inline constexpr uint32_t kLircProtocolFlags = 0x07FF;
 
+// The low `bits` bits set: a code, pre_data or post_data cut to its width.
+inline uint64_t WidthMask(int bits) {
+  return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+}
+
 struct LircPair {
   uint32_t pulse = 0;
   uint32_t space = 0;

@@ -121,6 +121,11 @@ TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
       {"a toggle bit beyond the bits",
        Remote("  bits 8\n  toggle_bit 9\n", "  A 1\n"),
        "4: toggle_bit 9 of remote \"box\" is not one of its 8 bits"},
+      // RC6 doubles the toggle_bit's bit even beside a toggle_bit_mask.
+      {"an RC6 toggle bit beyond the bits, toggle_bit_mask given too",
+       Remote("  flags RC6\n  bits 8\n  toggle_bit 9\n  toggle_bit_mask 0x1\n",
+              "  A 1\n"),
+       "5: toggle_bit 9 of remote \"box\" is not one of its 8 bits"},
       {"no name",
        "begin remote\n bits 8\n begin codes\n end codes\nend remote\n",
        "1: this remote has no \"name\" line"},
@@ -134,6 +139,14 @@ TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
        " end raw_codes\nend remote\n",
        "4: raw button \"A\" of remote \"box\" has 2 durations: it must end "
        "on a pulse"},
+      {"a raw duration that is not a number",
+       "begin remote\n name box\n begin raw_codes\n  name A\n  900 4k5 900\n",
+       "5: button \"A\": \"4k5\" is not a number"},
+      {"a raw space of 20 s",
+       "begin remote\n name box\n begin raw_codes\n  name A\n"
+       "  900 20000000 900\n",
+       "5: button \"A\": a space of 20000000 microseconds is longer than the "
+       "10000000 (10 s) allowed between pulses"},
       {"a raw duration before a name",
        "begin remote\n name box\n begin raw_codes\n  900\n",
        "4: a duration before any \"name BUTTON\" line"},

@@ -4,6 +4,7 @@
 
 #include "ir/database.h"
 #include "ir/signal_check.h"
+#include "ir/text.h"
 
 namespace zapline::ir {
 
@@ -14,12 +15,6 @@ constexpr size_t kMaxFrameValues = 256;
 // lircd sends the frames of a press separately when their gap is at least
 // this long, and in one write when it is shorter.
 constexpr uint32_t kSeparateSendGap = 10000;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-std::string Where(const std::string& file, int line) {
-  return file + ":" + std::to_string(line) + ": ";
-}
 
 bool Biphase(const LircRemote& remote) {
   const uint32_t protocol = remote.Protocol();
@@ -149,8 +144,8 @@ class Encoder {
 
  private:
   DatabaseError Fail(const std::string& what) const {
-    return DatabaseError(Where(file_, button_.line) + "button " +
-                         Quoted(button_.name) + " of remote " +
+    return LineError(file_, button_.line,
+                     "button " + Quoted(button_.name) + " of remote " +
                          Quoted(remote_.name) + " " + what);
   }
 
@@ -199,10 +194,6 @@ class Encoder {
       frames_.Pulse(r.foot.pulse);
     }
     return frames_.EndFrame();
-  }
-
-  static uint64_t WidthMask(int bits) {
-    return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
   }
 
   void Pair(const LircPair& pair) {
@@ -277,8 +268,7 @@ class Encoder {
     if (gap <= sum)
       throw Fail("lasts " + std::to_string(sum) +
                  " microseconds, as long as or longer than the gap " +
-                 std::to_string(gap) + " (" + file_ + ":" +
-                 std::to_string(r.gap_line) +
+                 std::to_string(gap) + " (" + FileLine(file_, r.gap_line) +
                  "), which with CONST_LENGTH is the time from frame to "
                  "frame: make the gap longer");
     return gap - sum;
@@ -376,23 +366,25 @@ void CheckLircSendable(const LircRemote& remote, const std::string& file) {
   const uint32_t protocol = remote.Protocol();
   if (protocol == kLircGoldstar || protocol == kLircGrundig ||
       protocol == kLircBo || protocol == kLircSerial)
-    throw DatabaseError(
-        Where(file, remote.flags_line) + name +
-        "uses a protocol (GOLDSTAR, GRUNDIG, BO or SERIAL) that LIRC "
-        "cannot send either");
+    throw LineError(
+        file, remote.flags_line,
+        name +
+            "uses a protocol (GOLDSTAR, GRUNDIG, BO or SERIAL) that LIRC "
+            "cannot send either");
   if (remote.buttons.empty())
-    throw DatabaseError(Where(file, remote.line) + name +
-                        "has no buttons (an empty template?)");
+    throw LineError(file, remote.line,
+                    name + "has no buttons (an empty template?)");
   if (remote.Gap() == 0)
-    throw DatabaseError(Where(file, remote.line) + name +
+    throw LineError(file, remote.line,
+                    name +
                         "has no gap, the silence after each frame: add a "
                         "line such as \"gap 100000\" (microseconds)");
   if (remote.raw) {
     for (const LircButton& button : remote.buttons)
       for (size_t i = 0; i < button.raw.size(); ++i)
         if (button.raw[i] == 0)
-          throw DatabaseError(Where(file, button.line) + "raw button " +
-                              Quoted(button.name) + " of " + name +
+          throw LineError(file, button.line,
+                          "raw button " + Quoted(button.name) + " of " + name +
                               "has a duration of 0 (value " +
                               std::to_string(i + 1) +
                               "): every pulse and space lasts at least 1 "
@@ -400,22 +392,24 @@ void CheckLircSendable(const LircRemote& remote, const std::string& file) {
     return;
   }
   if (remote.zero.pulse == 0 && remote.zero.space == 0)
-    throw DatabaseError(
-        Where(file, remote.line) + name +
-        "has no timings (\"zero\" is 0 0): it was made for a receiver that "
-        "decodes in hardware, and LIRC cannot send it either; record the "
-        "remote with irrecord to have one that can be sent");
+    throw LineError(
+        file, remote.line,
+        name +
+            "has no timings (\"zero\" is 0 0): it was made for a receiver that "
+            "decodes in hardware, and LIRC cannot send it either; record the "
+            "remote with irrecord to have one that can be sent");
   const int line = remote.zero_line ? remote.zero_line : remote.line;
   // A bit may be a pulse or a space alone, but not nothing at all.
   auto need = [&](const LircPair& pair, const char* field) {
     if (pair.pulse > 0 || pair.space > 0) return;
-    throw DatabaseError(Where(file, line) + name + "needs a \"" + field +
+    throw LineError(file, line,
+                    name + "needs a \"" + field +
                         "\" pulse or space above 0 to send its bits");
   };
-  need(remote.zero, "zero");
   if (protocol == kLircXmp) {
     if (remote.zero.pulse == 0 || remote.zero.space == 0)
-      throw DatabaseError(Where(file, line) + name +
+      throw LineError(file, line,
+                      name +
                           "is XMP, whose \"zero\" needs a pulse and a "
                           "space above 0");
   } else {
@@ -424,18 +418,20 @@ void CheckLircSendable(const LircRemote& remote, const std::string& file) {
   if (protocol == kLircRcmm) {
     need(remote.two, "two");
     need(remote.three, "three");
-    for (int bits : {remote.pre_data_bits, remote.bits, remote.post_data_bits})
-      if (bits % 2 != 0)
-        throw DatabaseError(Where(file, remote.line) + name +
-                            "is RCMM, which sends bits in pairs, but has a "
-                            "part of " + std::to_string(bits) + " bits");
   }
-  if (protocol == kLircXmp)
+  // RCMM sends its bits two at a time, XMP four: each part must fit.
+  if (protocol == kLircRcmm || protocol == kLircXmp) {
+    const bool rcmm = protocol == kLircRcmm;
+    const int group = rcmm ? 2 : 4;
     for (int bits : {remote.pre_data_bits, remote.bits, remote.post_data_bits})
-      if (bits % 4 != 0)
-        throw DatabaseError(Where(file, remote.line) + name +
-                            "is XMP, which sends bits in fours, but has a "
-                            "part of " + std::to_string(bits) + " bits");
+      if (bits % group != 0)
+        throw LineError(file, remote.line,
+                        name +
+                            (rcmm ? "is RCMM, which sends bits in pairs"
+                                  : "is XMP, which sends bits in fours") +
+                            ", but has a part of " + std::to_string(bits) +
+                            " bits");
+  }
 }
 
 IrSignal EncodeLirc(const LircRemote& remote, const LircButton& button,

@@ -240,6 +240,10 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
        "flags RC6|CONST_LENGTH\nbits 8\nheader 2667 889\none 444 444\n"
        "zero 444 444\npre_data_bits 5\npre_data 0x1C\ntoggle_bit 5\n"
        "gap 100000\n" + codes},
+      {"RC6 doubles toggle_bit even when toggle_bit_mask names the toggle",
+       "flags RC6|CONST_LENGTH\nbits 8\nheader 2667 889\none 444 444\n"
+       "zero 444 444\npre_data_bits 5\npre_data 0x1C\ntoggle_bit 5\n"
+       "toggle_bit_mask 0x8\ngap 100000\n" + codes},
       {"RC5 without plead, its first 1 bit's space dropped",
        "flags RC5\nbits 8\none 889 889\nzero 889 889\ngap 90000\n" + codes},
       {"buttons of several codes, sent in turn",
@@ -302,9 +306,15 @@ class Lircd {
     for (const std::string& word : words)
       argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "lircd", nullptr, nullptr, argv.data(),
-                     environ) != 0)
-      pid_ = -1;
+    // Debian installs lircd in /usr/sbin, which a user's PATH lacks.
+    const char kDebianLircd[] = "/usr/sbin/lircd";
+    const int failed =
+        access(kDebianLircd, X_OK) == 0
+            ? posix_spawn(&pid_, kDebianLircd, nullptr, nullptr, argv.data(),
+                          environ)
+            : posix_spawnp(&pid_, "lircd", nullptr, nullptr, argv.data(),
+                           environ);
+    if (failed != 0) pid_ = -1;
     for (int i = 0; i < 50 && !std::filesystem::exists(socket_); ++i)
       usleep(20000);
   }

@@ -1,13 +1,9 @@
 #include "ir/signal_database.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "ir/definition.h"
+#include "ir/text.h"
 
 namespace zapline::ir {
 
@@ -21,18 +17,12 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 }  // namespace
 
 SignalDatabase SignalDatabase::Parse(const std::string& text,
                                      const std::string& file) {
   SignalDatabase database;
   database.file_ = file;
-  auto fail = [&](int line, const std::string& what) {
-    return DatabaseError(file + ":" + std::to_string(line) + ": " + what);
-  };
-
   Device* device = nullptr;
   std::string device_name;
   // The signal being read: its name and where it began; its definition
@@ -48,9 +38,9 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
     try {
       entry.signal = ParseDefinition(entry.definition);
     } catch (const DefinitionError& error) {
-      throw fail(signal_line, "signal " + Quoted(signal_name) +
-                                  " of device " + Quoted(device_name) + ": " +
-                                  error.what());
+      throw LineError(file, signal_line,
+                      "signal " + Quoted(signal_name) + " of device " +
+                          Quoted(device_name) + ": " + error.what());
     }
     device->signals.emplace(signal_name, std::move(entry));
     signal_line = 0;
@@ -67,17 +57,20 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
     if (line[0] == '[') {
       finish_signal();
       if (line.back() != ']')
-        throw fail(number, "a device line must end with \"]\", as in "
-                           "[SkyBox]");
+        throw LineError(file, number,
+                        "a device line must end with \"]\", as in "
+                        "[SkyBox]");
       device_name = Trim(line.substr(1, line.size() - 2));
       if (device_name.empty())
-        throw fail(number, "a device needs a name between the brackets");
+        throw LineError(file, number,
+                        "a device needs a name between the brackets");
       auto [it, added] = database.devices_.emplace(device_name, Device());
       if (!added)
-        throw fail(number, "device " + Quoted(device_name) +
-                               " appears twice (first at line " +
-                               std::to_string(it->second.line) +
-                               "): give all its signals under one heading");
+        throw LineError(file, number,
+                        "device " + Quoted(device_name) +
+                            " appears twice (first at line " +
+                            std::to_string(it->second.line) +
+                            "): give all its signals under one heading");
       it->second.line = number;
       device = &it->second;
       continue;
@@ -86,9 +79,10 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
     const size_t equals = line.find('=');
     if (equals == std::string::npos) {
       if (signal_line == 0)
-        throw fail(number, Quoted(line) +
-                               " is neither a device ([Name]) nor a signal "
-                               "(name = definition)");
+        throw LineError(file, number,
+                        Quoted(line) +
+                            " is neither a device ([Name]) nor a signal "
+                            "(name = definition)");
       definition += ' ';
       definition += line;
       continue;
@@ -97,21 +91,24 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
     finish_signal();
     const std::string name = Trim(line.substr(0, equals));
     if (!device)
-      throw fail(number, "signal " + Quoted(name) +
-                             " comes before any device: put a line such as "
-                             "[SkyBox] above it");
+      throw LineError(file, number,
+                      "signal " + Quoted(name) +
+                          " comes before any device: put a line such as "
+                          "[SkyBox] above it");
     if (name.empty())
-      throw fail(number, "a signal needs a name before \"=\"");
+      throw LineError(file, number, "a signal needs a name before \"=\"");
     if (name.find(',') != std::string::npos)
-      throw fail(number, "signal " + Quoted(name) +
-                             " has a comma in its name, which the button "
-                             "list cannot give");
+      throw LineError(file, number,
+                      "signal " + Quoted(name) +
+                          " has a comma in its name, which the button "
+                          "list cannot give");
     const auto earlier = device->signals.find(name);
     if (earlier != device->signals.end())
-      throw fail(number, "signal " + Quoted(name) + " of device " +
-                             Quoted(device_name) +
-                             " appears twice (first at line " +
-                             std::to_string(earlier->second.line) + ")");
+      throw LineError(file, number,
+                      "signal " + Quoted(name) + " of device " +
+                          Quoted(device_name) +
+                          " appears twice (first at line " +
+                          std::to_string(earlier->second.line) + ")");
     signal_name = name;
     definition = line.substr(equals + 1);
     signal_line = number;

@@ -2,9 +2,7 @@
 #define ZAPLINE_IR_SIGNAL_DATABASE_H_
 
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "ir/database.h"
 #include "ir/ir_signal.h"
