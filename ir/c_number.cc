@@ -1,25 +1,14 @@
 #include "ir/c_number.h"
 
+#include <charconv>
+
 namespace zapline::ir {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 16;
-}
+namespace {
 
-bool ParseCNumber(const std::string& text, uint64_t max, uint64_t* value) {
-  uint64_t base = 10;
-  size_t next = 0;
-  if (text.size() > 1 && text[0] == '0' &&
-      (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    next = 2;
-  } else if (text.size() > 1 && text[0] == '0') {
-    base = 8;
-    next = 1;
-  }
+// The digits of `text` from `next` on, in `base`, up to `max`.
+bool ParseDigits(const std::string& text, size_t next, uint64_t base,
+                 uint64_t max, uint64_t* value) {
   if (next == text.size()) return false;
   uint64_t result = 0;
   for (; next < text.size(); ++next) {
@@ -30,6 +19,40 @@ bool ParseCNumber(const std::string& text, uint64_t max, uint64_t* value) {
   }
   *value = result;
   return true;
+}
+
+}  // namespace
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
+         c == '\v';
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 16;
+}
+
+bool ParseCNumber(const std::string& text, uint64_t max, uint64_t* value) {
+  if (text.size() > 1 && text[0] == '0' &&
+      (text[1] == 'x' || text[1] == 'X'))
+    return ParseDigits(text, 2, 16, max, value);
+  if (text.size() > 1 && text[0] == '0')
+    return ParseDigits(text, 1, 8, max, value);
+  return ParseDigits(text, 0, 10, max, value);
+}
+
+bool ParseDecimal(const std::string& text, uint64_t max, uint64_t* value) {
+  return ParseDigits(text, 0, 10, max, value);
+}
+
+std::string Hex(uint64_t value) {
+  char text[2 + 16] = {'0', 'x'};
+  const std::to_chars_result end =
+      std::to_chars(text + 2, text + sizeof text, value, 16);
+  return std::string(text, end.ptr);
 }
 
 }  // namespace zapline::ir

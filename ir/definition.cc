@@ -7,6 +7,7 @@
 #include "ir/c_number.h"
 #include "ir/scancode.h"
 #include "ir/signal_check.h"
+#include "ir/text.h"
 
 namespace zapline::ir {
 
@@ -18,11 +19,6 @@ constexpr double kProntoClockMicros = 0.241246;
 
 const char kBothForms[] =
     "give a Pronto code (0000 006D ...) or raw timing (+9000 -4500 ...)";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
-         c == '\v';
-}
 
 // The text without its comments: "#" or "//" to the end of the line, as
 // ir-ctl writes and reads them.
@@ -41,11 +37,12 @@ std::string WithoutComments(const std::string& text) {
   return kept;
 }
 
-std::vector<std::string> Words(const std::string& text, bool comma_too) {
+// The words of a text without comments, parted by blanks or commas.
+std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
   for (char c : text) {
-    if (IsBlank(c) || (comma_too && c == ',')) {
+    if (IsBlank(c) || c == ',') {
       if (!word.empty()) words.push_back(word);
       word.clear();
     } else {
@@ -56,24 +53,15 @@ std::vector<std::string> Words(const std::string& text, bool comma_too) {
   return words;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Decimal digits only, no sign; false when empty, not a number or beyond
-// what any limit below allows.
-bool ParseDecimal(const std::string& digits, uint64_t* value) {
-  if (digits.empty() || digits.size() > 12) return false;
-  uint64_t result = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    result = result * 10 + static_cast<uint64_t>(c - '0');
-  }
-  *value = result;
-  return true;
+// A number of raw timing: decimal digits, no sign, at most 32 bits as a
+// signal holds its lengths and carrier (CheckSignal holds them to less).
+bool ParseRawNumber(const std::string& digits, uint64_t* value) {
+  return ParseDecimal(digits, 0xffffffffu, value);
 }
 
 bool IsDecimal(const std::string& word) {
   uint64_t ignored;
-  return ParseDecimal(word, &ignored);
+  return ParseRawNumber(word, &ignored);
 }
 
 bool ParseHexWord(const std::string& word, uint32_t* value) {
@@ -125,159 +113,9 @@ std::string CarrierRange() {
          std::to_string(kMaxCarrierHz) + " Hz";
 }
 
-}  // namespace
-
-IrSignal ParseDefinition(const std::string& text) {
-  const std::string plain = WithoutComments(text);
-  const std::vector<std::string> words = Words(plain, true);
-  if (words.empty())
-    throw DefinitionError(std::string("the signal definition is empty: ") +
-                          kBothForms);
-  if (LooksLikeScancode(plain)) return ParseScancode(plain);
-  bool all_hex = true;
-  bool all_raw = true;
-  for (const std::string& word : words) {
-    all_hex = all_hex && IsHexWord(word);
-    all_raw = all_raw && IsRawWord(word);
-  }
-  const std::string& first = words.front();
-  if (all_hex || (IsHexWord(first) && !all_raw)) return ParsePronto(plain);
-  if (first[0] == '+' || first[0] == '-' || IsRawWord(first))
-    return ParseRawTiming(plain);
-  throw DefinitionError("not a signal definition: " + Quoted(first) +
-                        " begins neither a Pronto code nor raw timing: " +
-                        kBothForms);
-}
-
-IrSignal ParseRawTiming(const std::string& text, bool* ends_on_pulse) {
-  const std::string form = "raw timing";
-  const std::vector<std::string> words = Words(WithoutComments(text), true);
-  IrSignal signal;
-  signal.carrier_hz = kDefaultCarrierHz;
-  bool carrier_given = false;
-  // Where each value's words begin, for messages.
-  std::vector<size_t> sources;
-  const auto value_name = [&](size_t index) {
-    const size_t at = sources[index];
-    const bool keyword = KeywordOf(words[at]) != Keyword::kNone;
-    return "value " + std::to_string(index + 1) + " (" + words[at] +
-           (keyword ? " " + words[at + 1] : std::string()) + ")";
-  };
-
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    const Keyword keyword = KeywordOf(word);
-    uint64_t number = 0;
-    if (keyword == Keyword::kCarrier || keyword == Keyword::kDutyCycle) {
-      const bool carrier = keyword == Keyword::kCarrier;
-      const bool has_number =
-          i + 1 < words.size() && ParseDecimal(words[i + 1], &number);
-      if (!has_number)
-        throw DefinitionError(
-            form + ": " + Quoted(word) +
-            (carrier ? " must be followed by the carrier frequency in Hz, "
-                       "as in \"carrier 38000\""
-                     : " must be followed by the duty cycle in percent, as "
-                       "in \"duty_cycle 33\"") +
-            (i + 1 < words.size() ? ", not " + Quoted(words[i + 1]) : ""));
-      ++i;
-      if (carrier) {
-        if (number != 0 && (number < kMinCarrierHz || number > kMaxCarrierHz))
-          throw DefinitionError(form + ": carrier " + std::to_string(number) +
-                                " Hz is outside " + CarrierRange() +
-                                " (carrier 0 means unmodulated)");
-        if (carrier_given && number != signal.carrier_hz)
-          throw DefinitionError(form + ": a second carrier, " +
-                                std::to_string(number) + " Hz after " +
-                                std::to_string(signal.carrier_hz) +
-                                " Hz: a signal has one carrier");
-        signal.carrier_hz = static_cast<uint32_t>(number);
-        carrier_given = true;
-      } else {
-        if (number < 1 || number > 99)
-          throw DefinitionError(form + ": duty cycle " +
-                                std::to_string(number) +
-                                " % is outside 1 to 99 %");
-        if (signal.duty_cycle_percent != 0 &&
-            number != signal.duty_cycle_percent)
-          throw DefinitionError(form + ": a second duty cycle, " +
-                                std::to_string(number) + " % after " +
-                                std::to_string(signal.duty_cycle_percent) +
-                                " %: a signal has one duty cycle");
-        signal.duty_cycle_percent = static_cast<uint32_t>(number);
-      }
-      continue;
-    }
-
-    const size_t index = signal.durations.size();
-    // A recording may begin with the silence before the first pulse, as a
-    // "space" or "timeout" line; ir-ctl leaves it out, and so do we.
-    if (index == 0 && keyword == Keyword::kSpace && i + 1 < words.size() &&
-        ParseDecimal(words[i + 1], &number)) {
-      ++i;
-      continue;
-    }
-    const bool pulse_due = index % 2 == 0;
-    sources.push_back(i);
-    bool pulse = pulse_due;
-    bool numbered = false;
-    if (keyword == Keyword::kPulse || keyword == Keyword::kSpace) {
-      pulse = keyword == Keyword::kPulse;
-      if (i + 1 < words.size() && ParseDecimal(words[i + 1], &number)) {
-        numbered = true;
-        ++i;
-      } else {
-        throw DefinitionError(
-            form + ": value " + std::to_string(index + 1) + ": " +
-            Quoted(word) + " must be followed by its length in whole "
-            "microseconds, as in \"" + (pulse ? "pulse 9000" : "space 4500") +
-            "\"" + (i + 1 < words.size() ? ", not " + Quoted(words[i + 1])
-                                         : ""));
-      }
-    } else if (word[0] == '+' || word[0] == '-') {
-      pulse = word[0] == '+';
-      numbered = ParseDecimal(word.substr(1), &number);
-    } else {
-      numbered = ParseDecimal(word, &number);
-    }
-    if (!numbered)
-      throw DefinitionError(form + ": value " + std::to_string(index + 1) +
-                            " (" + word +
-                            ") is not a pulse or space in whole microseconds "
-                            "(+9000, -4500, 9000, pulse 9000, space 4500)");
-    if (pulse != pulse_due)
-      throw DefinitionError(
-          form + ": " + value_name(index) +
-          (pulse_due ? (index == 0 ? " is a space: the timing must begin "
-                                     "with a pulse (+N)"
-                                   : " follows a space: pulses (+) and "
-                                     "spaces (-) must alternate")
-                     : " follows a pulse: pulses (+) and spaces (-) must "
-                       "alternate"));
-    if (number > kMaxSpaceMicros)
-      throw DefinitionError(form + ": " + value_name(index) + " is a " +
-                            (pulse ? "pulse" : "space") + " of " +
-                            std::to_string(number) +
-                            " microseconds, longer than " +
-                            (pulse ? "the 500000 a LIRC transmitter sends in "
-                                     "one piece"
-                                   : "the 10000000 (10 s) allowed between "
-                                     "pulses"));
-    signal.durations.push_back(static_cast<uint32_t>(number));
-  }
-  if (signal.durations.empty())
-    throw DefinitionError(form + ": no pulses: " +
-                          "write them as +9000 -4500 +560 ... (microseconds)");
-  if (ends_on_pulse) *ends_on_pulse = signal.durations.size() % 2 != 0;
-  if (signal.durations.size() % 2 != 0)
-    signal.durations.push_back(kDefaultGapMicros);
-  CheckSignal(signal, form, value_name);
-  return signal;
-}
-
-IrSignal ParsePronto(const std::string& text) {
+// The words of a Pronto code, as ParseDefinition told it by them.
+IrSignal ParsePronto(const std::vector<std::string>& words) {
   const std::string form = "Pronto code";
-  const std::vector<std::string> words = Words(text, false);
   std::vector<uint32_t> values;
   bool all_decimal = true;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -373,6 +211,145 @@ IrSignal ParsePronto(const std::string& text) {
     signal.durations.push_back(static_cast<uint32_t>(micros));
   }
   CheckSignal(signal, form, word_name);
+  return signal;
+}
+
+}  // namespace
+
+IrSignal ParseDefinition(const std::string& text) {
+  const std::string plain = WithoutComments(text);
+  const std::vector<std::string> words = Words(plain);
+  if (words.empty())
+    throw DefinitionError(std::string("the signal definition is empty: ") +
+                          kBothForms);
+  if (LooksLikeScancode(plain)) return ParseScancode(plain);
+  bool all_hex = true;
+  bool all_raw = true;
+  for (const std::string& word : words) {
+    all_hex = all_hex && IsHexWord(word);
+    all_raw = all_raw && IsRawWord(word);
+  }
+  const std::string& first = words.front();
+  if (all_hex || (IsHexWord(first) && !all_raw)) return ParsePronto(words);
+  if (first[0] == '+' || first[0] == '-' || IsRawWord(first))
+    return ParseRawTiming(plain);
+  throw DefinitionError("not a signal definition: " + Quoted(first) +
+                        " begins neither a Pronto code nor raw timing: " +
+                        kBothForms);
+}
+
+IrSignal ParseRawTiming(const std::string& text, bool* ends_on_pulse) {
+  const std::string form = "raw timing";
+  const std::vector<std::string> words = Words(WithoutComments(text));
+  IrSignal signal;
+  signal.carrier_hz = kDefaultCarrierHz;
+  bool carrier_given = false;
+  // Where each value's words begin, for messages.
+  std::vector<size_t> sources;
+  const auto value_name = [&](size_t index) {
+    const size_t at = sources[index];
+    const bool keyword = KeywordOf(words[at]) != Keyword::kNone;
+    return "value " + std::to_string(index + 1) + " (" + words[at] +
+           (keyword ? " " + words[at + 1] : std::string()) + ")";
+  };
+
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    const Keyword keyword = KeywordOf(word);
+    uint64_t number = 0;
+    if (keyword == Keyword::kCarrier || keyword == Keyword::kDutyCycle) {
+      const bool carrier = keyword == Keyword::kCarrier;
+      const bool has_number =
+          i + 1 < words.size() && ParseRawNumber(words[i + 1], &number);
+      if (!has_number)
+        throw DefinitionError(
+            form + ": " + Quoted(word) +
+            (carrier ? " must be followed by the carrier frequency in Hz, "
+                       "as in \"carrier 38000\""
+                     : " must be followed by the duty cycle in percent, as "
+                       "in \"duty_cycle 33\"") +
+            (i + 1 < words.size() ? ", not " + Quoted(words[i + 1]) : ""));
+      ++i;
+      if (carrier) {
+        // CheckSignal holds it to the carrier range.
+        if (carrier_given && number != signal.carrier_hz)
+          throw DefinitionError(form + ": a second carrier, " +
+                                std::to_string(number) + " Hz after " +
+                                std::to_string(signal.carrier_hz) +
+                                " Hz: a signal has one carrier");
+        signal.carrier_hz = static_cast<uint32_t>(number);
+        carrier_given = true;
+      } else {
+        if (number < 1 || number > 99)
+          throw DefinitionError(form + ": duty cycle " +
+                                std::to_string(number) +
+                                " % is outside 1 to 99 %");
+        if (signal.duty_cycle_percent != 0 &&
+            number != signal.duty_cycle_percent)
+          throw DefinitionError(form + ": a second duty cycle, " +
+                                std::to_string(number) + " % after " +
+                                std::to_string(signal.duty_cycle_percent) +
+                                " %: a signal has one duty cycle");
+        signal.duty_cycle_percent = static_cast<uint32_t>(number);
+      }
+      continue;
+    }
+
+    const size_t index = signal.durations.size();
+    // A recording may begin with the silence before the first pulse, as a
+    // "space" or "timeout" line; ir-ctl leaves it out, and so do we.
+    if (index == 0 && keyword == Keyword::kSpace && i + 1 < words.size() &&
+        ParseRawNumber(words[i + 1], &number)) {
+      ++i;
+      continue;
+    }
+    const bool pulse_due = index % 2 == 0;
+    sources.push_back(i);
+    bool pulse = pulse_due;
+    bool numbered = false;
+    if (keyword == Keyword::kPulse || keyword == Keyword::kSpace) {
+      pulse = keyword == Keyword::kPulse;
+      if (i + 1 < words.size() && ParseRawNumber(words[i + 1], &number)) {
+        numbered = true;
+        ++i;
+      } else {
+        throw DefinitionError(
+            form + ": value " + std::to_string(index + 1) + ": " +
+            Quoted(word) + " must be followed by its length in whole "
+            "microseconds, as in \"" + (pulse ? "pulse 9000" : "space 4500") +
+            "\"" + (i + 1 < words.size() ? ", not " + Quoted(words[i + 1])
+                                         : ""));
+      }
+    } else if (word[0] == '+' || word[0] == '-') {
+      pulse = word[0] == '+';
+      numbered = ParseRawNumber(word.substr(1), &number);
+    } else {
+      numbered = ParseRawNumber(word, &number);
+    }
+    if (!numbered)
+      throw DefinitionError(form + ": value " + std::to_string(index + 1) +
+                            " (" + word +
+                            ") is not a pulse or space in whole microseconds "
+                            "(+9000, -4500, 9000, pulse 9000, space 4500)");
+    if (pulse != pulse_due)
+      throw DefinitionError(
+          form + ": " + value_name(index) +
+          (pulse_due ? (index == 0 ? " is a space: the timing must begin "
+                                     "with a pulse (+N)"
+                                   : " follows a space: pulses (+) and "
+                                     "spaces (-) must alternate")
+                     : " follows a pulse: pulses (+) and spaces (-) must "
+                       "alternate"));
+    // CheckSignal holds it to the lengths a transmitter sends.
+    signal.durations.push_back(static_cast<uint32_t>(number));
+  }
+  if (signal.durations.empty())
+    throw DefinitionError(form + ": no pulses: " +
+                          "write them as +9000 -4500 +560 ... (microseconds)");
+  if (ends_on_pulse) *ends_on_pulse = signal.durations.size() % 2 != 0;
+  if (signal.durations.size() % 2 != 0)
+    signal.durations.push_back(kDefaultGapMicros);
+  CheckSignal(signal, form, value_name);
   return signal;
 }
 

@@ -20,18 +20,18 @@ namespace zapline::ir {
 //    each beginning with a pulse (a leading keyword space, a recording's
 //    silence before it, is left out as ir-ctl leaves it out); "carrier N"
 //    (Hz) and "duty_cycle N" (percent) anywhere; keywords in any case;
-//    blanks, line breaks or commas between words; "#" and "//" begin a
-//    comment to the line's end;
 //  - a scancode, "PROTOCOL:SCANCODE" (ir/scancode.h).
+// The words of both Pronto and raw timing are parted by blanks, line
+// breaks or commas; "#" and "//" begin a comment to the line's end.
 // A text whose words are all four hexadecimal digits is Pronto hex, as is
 // one that begins with such a word and has others raw timing cannot hold;
 // any other text of numbers and keywords is raw timing. Every signal is
 // held to CheckSignal (ir/signal_check.h). Throws DefinitionError.
 IrSignal ParseDefinition(const std::string& text);
 
-IrSignal ParsePronto(const std::string& text);
-// `ends_on_pulse`, when given, tells whether the text's last value was a
-// pulse, so that the silence after it is the one added here.
+// Raw timing alone, as ParseDefinition reads it. `ends_on_pulse`, when
+// given, tells whether the text's last value was a pulse, so that the
+// silence after it is the one added here.
 IrSignal ParseRawTiming(const std::string& text,
                         bool* ends_on_pulse = nullptr);
 

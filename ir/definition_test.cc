@@ -47,11 +47,14 @@ TEST(ParseDefinition, ReadsBothForms) {
       // Lower case, line breaks and tabs, as pasted from elsewhere.
       {"0000 006d\n0001\t0000 0156 00ab\r\n", 38000, {8993, 4497}},
       {"0000 0073 0001 0000 0001 0001", 36000, {28, 28}},
+      // Commas between the words, as between raw timing's.
+      {"0000,006D,0001,0000,0156,00AB", 38000, {8993, 4497}},
       // Raw timing: the default carrier; a pulse at the end gets a gap.
       {"+9000 -4500 +560 -40000", 38000, {9000, 4500, 560, 40000}},
       {"+9000 -4500 +560", 38000, {9000, 4500, 560, 100000}},
       {"carrier 36000 +889 -889 +1778", 36000, {889, 889, 1778, 100000}},
       {"carrier 0 +500 -1000", 0, {500, 1000}},
+      {"carrier 000000000038000 +500 -1000", 38000, {500, 1000}},
       {"+9000,-4500,+560,-40000", 38000, {9000, 4500, 560, 40000}},
       {"  +9000, -4500,\n +560 ", 38000, {9000, 4500, 560, 100000}},
       // The limits themselves are allowed: a pulse of one carrier cycle
@@ -227,6 +230,8 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
       std::string("raw timing: value 2 (-45x0)") + kNotAValue,
       std::string("raw timing: value 2 (-)") + kNotAValue,
       std::string("raw timing: value 1 (+99999999999999)") + kNotAValue,
+      // Beyond the 32 bits a signal holds a length in.
+      std::string("raw timing: value 1 (+999999999999)") + kNotAValue,
   };
   const Invalid cases[] = {
       {"-4500 +9000",
@@ -244,6 +249,7 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
       {"+9000 -45x0", not_a_value[0].c_str()},
       {"+9000 - 4500", not_a_value[1].c_str()},
       {"+99999999999999", not_a_value[2].c_str()},
+      {"+999999999999", not_a_value[3].c_str()},
       {"pulse 9000 space",
        "raw timing: value 2: \"space\" must be followed by its length in "
        "whole microseconds, as in \"space 4500\""},
@@ -265,8 +271,8 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
       {"+500001 -100",
        "raw timing: value 1 (+500001) is a pulse of 500001 microseconds, "
        "longer than the 500000 a LIRC transmitter sends in one piece"},
-      {"+999999999999",
-       "raw timing: value 1 (+999999999999) is a pulse of 999999999999 "
+      {"+4294967295",
+       "raw timing: value 1 (+4294967295) is a pulse of 4294967295 "
        "microseconds, longer than the 500000 a LIRC transmitter sends in "
        "one piece"},
       {"+560 -10000001 +560",

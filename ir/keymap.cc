@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -13,6 +11,7 @@
 #include "ir/definition.h"
 #include "ir/parametric_protocols.h"
 #include "ir/protocols.h"
+#include "ir/text.h"
 
 namespace zapline::ir {
 
@@ -24,16 +23,6 @@ const std::map<std::string, int64_t> kXboxDvd = {
     {"header_pulse", 4000}, {"header_space", 3900}, {"bit_pulse", 550},
     {"bit_0_space", 900},   {"bit_1_space", 1900},  {"trailer_pulse", 550},
     {"bits", 24},           {"carrier", 38000}};
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// Every key of a keymap is written so on every run: no printf for it.
-std::string Hex(uint64_t value) {
-  char text[24] = {'0', 'x'};
-  const std::to_chars_result end =
-      std::to_chars(text + 2, text + sizeof text, value, 16);
-  return std::string(text, end.ptr);
-}
 
 int LineOf(const toml::source_region& region) {
   return static_cast<int>(region.begin.line);
@@ -57,11 +46,8 @@ std::string Unsendable(const std::string& protocol,
                                "rc6_mce"
                              : "rc_mm_12, rc_mm_24 or rc_mm_32");
   return what +
-         " cannot be sent by Zapline; it sends rc5, rc5x_20, rc5_sz, jvc, "
-         "sony12, sony15, sony20, nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, "
-         "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, rc_mm_12, rc_mm_24, "
-         "rc_mm_32, xbox_dvd, raw, pulse_distance, pulse_length and "
-         "manchester";
+         " cannot be sent by Zapline; it sends " + ScancodeProtocolNames() +
+         ", xbox_dvd, raw, pulse_distance, pulse_length and manchester";
 }
 
 // Reads one [[protocols]] table.
@@ -111,8 +97,7 @@ class TableReader {
     } else if (FoldedProtocolName(chosen) == "xboxdvd") {
       ReadParametric("pulse_distance", kXboxDvd, scancodes, true);
     } else {
-      table_->refusal = file_ + ":" + std::to_string(protocol_line_) +
-                        ": table " + Quoted(table_->name) + ": " +
+      table_->refusal = FileLine(file_, protocol_line_) + ": table " + Quoted(table_->name) + ": " +
                         Unsendable(protocol, variant);
       // Its scancodes are still read, so that a broken line is reported
       // whichever table is chosen.
@@ -122,10 +107,10 @@ class TableReader {
 
  private:
   DatabaseError Fail(int line, const std::string& what) const {
-    return DatabaseError(file_ + ":" + std::to_string(line) + ": " +
-                         (table_->name.empty()
-                              ? std::string()
-                              : "table " + Quoted(table_->name) + ": ") +
+    return LineError(file_, line,
+                     (table_->name.empty()
+                          ? std::string()
+                          : "table " + Quoted(table_->name) + ": ") +
                          what);
   }
 
@@ -225,7 +210,7 @@ class TableReader {
         mask = ScancodeMask(key.protocol);
       }
       // Bits the protocol does not carry are dropped, as ir-ctl -K does
-      // (the RC-6 MCE toggle bit among them: each press sets its own).
+      // (rc6_mce carries all 32, so its toggle, bit 15, is sent as given).
       // A known protocol encodes every scancode within its mask, so the
       // key is not encoded here, only when it is pressed.
       key.scancode = static_cast<uint32_t>(entry.scancode) & mask;
@@ -257,10 +242,9 @@ class TableReader {
           bits &= 0xfff;
           bits = (~bits & 0xfff) << 12 | bits;
         }
-        std::string definition = FormatDefinition(encoder->Encode(bits));
-        // Read back, so that it is held to what every signal promises.
-        ParseDefinition(definition);
-        Add(entry.name, std::move(definition), entry.line);
+        // Encode and FormatDefinition hold the signal to CheckSignal, and
+        // the text reads back to it unchanged.
+        Add(entry.name, FormatDefinition(encoder->Encode(bits)), entry.line);
       } catch (const DefinitionError& error) {
         throw Fail(entry.line,
                    "key " + Quoted(entry.name) + ": " + error.what());
@@ -287,28 +271,21 @@ class TableReader {
       const std::string values(raw->as_string()->get());
       const int raw_line = LineOf(raw->source());
 
-      std::string text = "carrier " + std::to_string(carrier);
-      std::string word;
-      size_t count = 0;
-      auto finish = [&]() {
-        if (word.empty()) return;
-        // Unsigned values take the sign of their place.
-        if (word[0] != '+' && word[0] != '-')
-          word.insert(0, count % 2 == 0 ? "+" : "-");
-        text += " " + word;
-        word.clear();
-        ++count;
-      };
-      for (char c : values) {
-        if (c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r') {
-          finish();
-        } else {
-          word += c;
-        }
-      }
-      finish();
+      // Numbers only, as the kernel's keymaps hold them: the keywords and
+      // comments of ir-ctl's own files are not a keymap's.
+      if (values.find_first_not_of("0123456789+-, \t\r\n") !=
+          std::string::npos)
+        throw Fail(raw_line, "key " + Quoted(name) + ": raw " +
+                                 Quoted(values) +
+                                 " holds more than pulse and space lengths "
+                                 "in microseconds, such as \"+9000 -4500 "
+                                 "+560\"");
+      // The values as they are, after the table's carrier: raw timing
+      // reads them so (unsigned ones take the sign of their place, blanks
+      // or commas between).
+      std::string text = "carrier " + std::to_string(carrier) + " " + values;
       try {
-        ParseDefinition(text);
+        ParseRawTiming(text);
       } catch (const DefinitionError& error) {
         throw Fail(raw_line, "key " + Quoted(name) + ": " + error.what());
       }
@@ -431,26 +408,25 @@ Keymap Keymap::Parse(const std::string& text, const std::string& file) {
   Keymap keymap;
   keymap.file_ = file;
   if (const int line = LineOfStrayNonAscii(text))
-    throw DatabaseError(file + ":" + std::to_string(line) +
-                        ": not a keymap: a character beyond ASCII outside "
-                        "quotes and comments (TOML has them only in quoted "
-                        "texts and comments)");
+    throw LineError(file, line,
+                    "not a keymap: a character beyond ASCII outside quotes "
+                    "and comments (TOML has them only in quoted texts and "
+                    "comments)");
   toml::table document;
   try {
     document = toml::parse(text, file);
   } catch (const toml::parse_error& error) {
-    throw DatabaseError(file + ":" + std::to_string(error.source().begin.line) +
-                        ": not a keymap: " + std::string(error.description()) +
+    throw LineError(file, static_cast<int>(error.source().begin.line),
+                    "not a keymap: " + std::string(error.description()) +
                         " (column " +
                         std::to_string(error.source().begin.column) + ")");
   }
   const toml::node* protocols = document.get("protocols");
   if (!protocols || !protocols->is_array_of_tables() ||
       protocols->as_array()->empty())
-    throw DatabaseError(
-        file + ":" +
-        std::to_string(protocols ? LineOf(protocols->source()) : 1) +
-        ": not a keymap: it needs [[protocols]] tables, each with name = "
+    throw LineError(
+        file, protocols ? LineOf(protocols->source()) : 1,
+        "not a keymap: it needs [[protocols]] tables, each with name = "
         "\"...\", protocol = \"...\" and [protocols.scancodes]");
   for (const toml::node& node : *protocols->as_array()) {
     Table table;
@@ -481,8 +457,8 @@ const Keymap::Key& Keymap::Find(const std::string& device,
     if (!table.refusal.empty()) throw DatabaseError(table.refusal);
     auto found = table.keys.find(key);
     if (found == table.keys.end())
-      throw DatabaseError(file_ + ":" + std::to_string(table.line) +
-                          ": key " + Quoted(key) + " not found in table " +
+      throw LineError(file_, table.line,
+                      "key " + Quoted(key) + " not found in table " +
                           Quoted(device) + " (key names are as in the "
                           "keymap, e.g. KEY_NUMERIC_1)");
     return found->second;

@@ -93,7 +93,7 @@ TEST(Keymap, ReadsEveryKindOfTable) {
       {"streamzap", "KEY_NUMERIC_0", "rc5_sz:0x28c0", 22},
       // The signs are optional, commas may part the values; the first
       // entry of a key is the one sent.
-      {"learned", "KEY_POWER", "carrier 36000 +2400 -600 +1200 -600 +600", 29},
+      {"learned", "KEY_POWER", "carrier 36000 +2400 -600 1200, 600 +600", 29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.definition);
@@ -196,6 +196,11 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
       {head + "protocol = \"raw\"\n[[protocols.raw]]\nkeycode = \"KEY_A\"\n"
               "raw = \"+9000 +4500 +560\"\n",
        "remotes.toml:6: table \"r\": key \"KEY_A\": "},
+      {head + "protocol = \"raw\"\n[[protocols.raw]]\nkeycode = \"KEY_A\"\n"
+              "raw = \"pulse 9000 space 4500 # held\"\n",
+       "remotes.toml:6: table \"r\": key \"KEY_A\": raw \"pulse 9000 space "
+       "4500 # held\" holds more than pulse and space lengths in "
+       "microseconds, such as \"+9000 -4500 +560\""},
       {head + "protocol = \"raw\"\ncarrier = 1\n[[protocols.raw]]\n"
               "keycode = \"KEY_A\"\nraw = \"+9000\"\n",
        "remotes.toml:7: table \"r\": key \"KEY_A\": "},
@@ -260,8 +265,9 @@ TEST(Keymap, IsToldApartByItsContent) {
 // signal of the keymap's protocol.
 TEST(Keymap, ReadsEveryKeymapDebianShips) {
   const std::filesystem::path folder = "/lib/udev/rc_keymaps";
-  if (!std::filesystem::is_directory(folder))
-    GTEST_SKIP() << "no " << folder << " (Debian: apt-get install ir-keytable)";
+  ASSERT_TRUE(std::filesystem::is_directory(folder))
+      << folder << " is missing: tools/setup-debian installs it (Debian's "
+      << "ir-keytable package)";
   int files = 0, sendable_keys = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".toml") continue;

@@ -1,6 +1,9 @@
 #include "ir/parametric_protocols.h"
 
-#include <vector>
+#include <string>
+
+#include "ir/protocol_frame.h"
+#include "ir/signal_check.h"
 
 namespace zapline::ir {
 
@@ -48,28 +51,6 @@ class Parameters {
  private:
   const std::string& protocol_;
   const std::map<std::string, int64_t>& given_;
-};
-
-// Builds a frame half by half: a length of the level of the one before is
-// added to it, so bi-phase halves join as they do on air.
-class Levels {
- public:
-  void Add(bool pulse, uint32_t micros) {
-    if (micros == 0) return;
-    // A frame begins with its first pulse; silence before it is the gap
-    // of whatever went before.
-    if (durations_.empty() && !pulse) return;
-    if (!durations_.empty() && LastIsPulse() == pulse) {
-      durations_.back() += micros;
-    } else {
-      durations_.push_back(micros);
-    }
-  }
-  bool LastIsPulse() const { return durations_.size() % 2 == 1; }
-  std::vector<uint32_t>& Durations() { return durations_; }
-
- private:
-  std::vector<uint32_t> durations_;
 };
 
 }  // namespace
@@ -146,49 +127,50 @@ IrSignal ParametricProtocol::Encode(uint64_t scancode) const {
                              "than the " + std::to_string(bits_) + " bits of "
                              "this " + name_ + " protocol (parameter bits)",
                          "");
-  Levels frame;
-  frame.Add(true, header_pulse_);
-  frame.Add(false, header_space_);
+  FrameBuilder frame;
+  frame.Pulse(header_pulse_);
+  frame.Space(header_space_);
   for (int i = 0; i < bits_; ++i) {
     const int bit = reverse_ ? i : bits_ - 1 - i;
     const bool one = (scancode >> bit) & 1;
     switch (kind_) {
       case Kind::kPulseDistance:
       case Kind::kPulseLength:
-        frame.Add(true, one ? one_pulse_ : zero_pulse_);
-        frame.Add(false, one ? one_space_ : zero_space_);
+        frame.Pulse(one ? one_pulse_ : zero_pulse_);
+        frame.Space(one ? one_space_ : zero_space_);
         break;
       case Kind::kManchester:
         if (one) {
-          frame.Add(true, one_pulse_);
-          frame.Add(false, one_space_);
+          frame.Pulse(one_pulse_);
+          frame.Space(one_space_);
         } else {
-          frame.Add(false, zero_space_);
-          frame.Add(true, zero_pulse_);
+          frame.Space(zero_space_);
+          frame.Pulse(zero_pulse_);
         }
         break;
     }
   }
-  frame.Add(true, trailer_pulse_);
-
-  std::vector<uint32_t>& durations = frame.Durations();
-  // What follows the last pulse is the silence after the press.
-  if (!frame.LastIsPulse()) durations.pop_back();
-  for (size_t i = 0; i < durations.size(); i += 2) {
-    if (durations[i] > kMaxPulseMicros)
-      throw ParameterError(
-          name_ + " scancode " + std::to_string(scancode) + " joins halves "
-              "into a pulse of " + std::to_string(durations[i]) +
-              " microseconds, longer than the " +
-              std::to_string(kMaxPulseMicros) +
-              " a LIRC transmitter sends in one piece",
-          "");
-  }
-  durations.push_back(kDefaultGapMicros);
+  frame.Pulse(trailer_pulse_);
 
   IrSignal signal;
   signal.carrier_hz = carrier_hz_;
-  signal.durations = std::move(durations);
+  // What follows the last pulse is the silence after the press.
+  signal.durations = frame.Finish();
+  signal.durations.push_back(kDefaultGapMicros);
+  // Every parameter is in range, but manchester halves of one level join
+  // into longer pulses, and a pulse may be shorter than a carrier cycle.
+  // The form is named only when the check fails (CheckSignal's message
+  // then begins ": "): every press passes here.
+  try {
+    CheckSignal(signal, std::string(), [this](size_t index) {
+      return "duration " + std::to_string(index + 1) +
+             (kind_ == Kind::kManchester ? " (halves of one level joined)"
+                                         : "");
+    });
+  } catch (const DefinitionError& error) {
+    throw ParameterError(
+        name_ + " scancode " + std::to_string(scancode) + error.what(), "");
+  }
   return signal;
 }
 

@@ -50,7 +50,9 @@ class ParametricProtocol {
 
   // One press of `scancode`, ending with kDefaultGapMicros of silence.
   // Throws ParameterError (Parameter() "") for a scancode with more bits
-  // than the protocol has.
+  // than the protocol has, and for a signal CheckSignal refuses (halves
+  // joined into a pulse longer than a transmitter sends, a pulse shorter
+  // than one carrier cycle).
   IrSignal Encode(uint64_t scancode) const;
 
   const std::string& Name() const { return name_; }

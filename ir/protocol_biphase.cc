@@ -45,9 +45,10 @@ std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode) {
   return frame.Finish();
 }
 
-// RC-5X, 20 bits: as RC-5 with the seventh command bit in bit 14, then a
-// four-half-bit space after the address, then 6 more bits (bits 13-8)
-// before the 6 command bits.
+// RC-5X, 20 bits: start bit 1, the seventh command bit (scancode bit 14)
+// inverted, toggle and address as in RC-5, then a four-half-bit space,
+// then the command's low 6 bits (scancode bits 13-8) and the 6 data bits
+// (bits 5-0).
 std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode) {
   const uint32_t address = scancode >> 16 & 0x1f;
   const uint32_t command = scancode >> 8 & 0x7f;

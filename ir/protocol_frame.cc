@@ -5,6 +5,7 @@
 namespace zapline::ir {
 
 void FrameBuilder::Add(bool pulse, uint32_t micros) {
+  if (micros == 0) return;
   const bool last_is_pulse = durations_.size() % 2 == 1;
   if (durations_.empty() && !pulse) return;
   if (!durations_.empty() && last_is_pulse == pulse) {

@@ -8,9 +8,10 @@ namespace zapline::ir {
 
 // Builds one frame of a protocol encoder. A pulse or space that follows
 // one of the same kind is added to it, which is how the half-bits of a
-// bi-phase code join, so the result always alternates. A frame begins
-// with a pulse (a space before the first pulse is dropped) and Finish()
-// drops a final space: the silence after a frame is not part of it.
+// bi-phase code join, so the result always alternates; one of length 0
+// adds nothing (a part a protocol leaves out). A frame begins with a
+// pulse (a space before the first pulse is dropped) and Finish() drops a
+// final space: the silence after a frame is not part of it.
 class FrameBuilder {
  public:
   void Pulse(uint32_t micros) { Add(true, micros); }

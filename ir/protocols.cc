@@ -1,9 +1,9 @@
 #include "ir/protocols.h"
 
 #include <cctype>
-#include <cstdio>
 #include <vector>
 
+#include "ir/c_number.h"
 #include "ir/protocol_frame.h"
 #include "ir/signal_check.h"
 
@@ -91,7 +91,20 @@ const Protocol* Find(const std::string& name) {
   return nullptr;
 }
 
-std::string Names() {
+const Protocol& Lookup(const std::string& name) {
+  const Protocol* protocol = Find(name);
+  if (protocol == nullptr)
+    throw DefinitionError("\"" + name +
+                          "\" is not a protocol a scancode can be sent in: "
+                          "use one of " + ScancodeProtocolNames());
+  return *protocol;
+}
+
+}  // namespace
+
+bool IsProtocolName(const std::string& name) { return Find(name) != nullptr; }
+
+std::string ScancodeProtocolNames() {
   std::string names;
   for (const Protocol& protocol : kProtocols) {
     if (!names.empty()) names += ", ";
@@ -99,26 +112,6 @@ std::string Names() {
   }
   return names;
 }
-
-const Protocol& Lookup(const std::string& name) {
-  const Protocol* protocol = Find(name);
-  if (protocol == nullptr)
-    throw DefinitionError("\"" + name +
-                          "\" is not a protocol a scancode can be sent in: "
-                          "use one of " + Names());
-  return *protocol;
-}
-
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llx",
-                static_cast<unsigned long long>(value));
-  return text;
-}
-
-}  // namespace
-
-bool IsProtocolName(const std::string& name) { return Find(name) != nullptr; }
 
 std::string FoldedProtocolName(const std::string& name) {
   std::string folded;
@@ -157,8 +150,14 @@ IrSignal EncodeScancode(const std::string& name, uint64_t scancode) {
   if (protocol.period_micros > frame_micros + gap)
     gap = protocol.period_micros - frame_micros;
   signal.durations.push_back(static_cast<uint32_t>(gap));
-  CheckSignal(signal, std::string(protocol.name) + " scancode " +
-                          Hex(scancode));
+  // The form is named only when the check fails (CheckSignal's message
+  // then begins ": "): every press passes here.
+  try {
+    CheckSignal(signal, std::string());
+  } catch (const DefinitionError& error) {
+    throw DefinitionError(std::string(protocol.name) + " scancode " +
+                          Hex(scancode) + error.what());
+  }
   return signal;
 }
 

@@ -18,6 +18,10 @@ namespace zapline::ir {
 // one protocol (keymaps spell them with hyphens).
 bool IsProtocolName(const std::string& name);
 
+// The names above in the kernel's spelling and that order, for messages:
+// "rc5, rc5x_20, ..., rc_mm_32".
+std::string ScancodeProtocolNames();
+
 // `name` as ir-ctl compares protocol names: lower case, without '_', '-'
 // and ' '.
 std::string FoldedProtocolName(const std::string& name);

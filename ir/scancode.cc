@@ -14,11 +14,6 @@ const char kForm[] =
     "write a scancode as PROTOCOL:SCANCODE, as in nec:0x0401 (hexadecimal "
     "with 0x, octal with a leading 0, otherwise decimal)";
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
-         c == '\v';
-}
-
 std::string Trimmed(const std::string& text) {
   size_t begin = 0;
   size_t end = text.size();
@@ -56,11 +51,8 @@ IrSignal ParseScancode(const std::string& text) {
                           (protocol.empty() ? "no protocol before the colon"
                                             : "unknown protocol \"" +
                                                   protocol + "\"") +
-                          ": " + kForm + "; the protocols are rc5, "
-                          "rc5x_20, rc5_sz, jvc, sony12, sony15, sony20, "
-                          "nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, "
-                          "rc6_6a_24, rc6_6a_32, rc6_mce, sharp, imon, "
-                          "rc_mm_12, rc_mm_24, rc_mm_32");
+                          ": " + kForm + "; the protocols are " +
+                          ScancodeProtocolNames());
   uint64_t scancode = 0;
   if (!ParseCNumber(number, 0xffffffffu, &scancode))
     throw DefinitionError(
