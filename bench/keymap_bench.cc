@@ -12,10 +12,6 @@
 //   build/linux/bench/zapline_keymap_bench [--benchmark_filter=REGEX]
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,81 +21,37 @@
 #include <string>
 #include <vector>
 
+#include "components/program_prefix.h"
 #include "ir/keymap.h"
-
-extern char** environ;
+#include "ir/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace ir = zapline::ir;
 
 // The largest keymap Debian's ir-keytable ships.
 const char kLargest[] = "/lib/udev/rc_keymaps/dib0700_rc5.toml";
 
-void Write(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-// A prefix of the real program: bin/zapline, its settings beside it, and
-// lib/ the build's runtime and components.
-class Prefix {
- public:
-  // `database` and `device` for the settings file.
+// A prefix of the real program sending into a capture file: `database`
+// (by default three buttons in the program's own format) and `device` for
+// the settings file.
+struct Prefix {
   Prefix(const std::string& database, const std::string& device) {
-    char pattern[] = "/tmp/zapline-keymap-bench-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    fs::create_directories(folder_ / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, folder_ / "bin/zapline");
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
-    Write(folder_ / "signals.txt",
-          "[Box]\nKEY_NUMERIC_1 = rc5:0x70f\nKEY_NUMERIC_2 = rc5:0x715\n"
-          "KEY_NUMERIC_3 = rc5:0x710\n");
-    Write(folder_ / "bin/zapline.ini",
-          "[General]\nRedRat3Name=" + Capture() + "\nSignalDatabase=" +
-              (database.empty() ? Folder() + "/signals.txt" : database) +
-              "\nDeviceName=" + device + "\n");
+    const std::string own = folder / "signals.txt";
+    ir::WriteFile(own,
+                  "[Box]\nKEY_NUMERIC_1 = rc5:0x70f\nKEY_NUMERIC_2 = rc5:0x715\n"
+                  "KEY_NUMERIC_3 = rc5:0x710\n");
+    program = ir::LayOutProgram(
+        folder.Path(), "[General]\nRedRat3Name=" + capture +
+                           "\nSignalDatabase=" +
+                           (database.empty() ? own : database) +
+                           "\nDeviceName=" + device + "\n");
   }
-  std::string Folder() const { return folder_; }
-  ~Prefix() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  std::string Program() const { return folder_ / "bin/zapline"; }
-  std::string Capture() const { return folder_ / "capture.txt"; }
-
- private:
-  fs::path folder_;
+  ir::TempFolder folder;
+  const std::string capture = folder / "capture.txt";
+  std::string program;
 };
-
-// One run of `argv`, its output to /dev/null; its exit status, and the
-// processor time it took in *cpu_seconds (user and system).
-int RunProgram(const std::vector<std::string>& argv, double* cpu_seconds) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
-                                environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
-  }
-  *cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
-                 usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                       since)
-      .count();
-}
 
 void KeymapRunAgainstBareStart(benchmark::State& state) {
   if (!fs::exists(kLargest)) {
@@ -116,23 +68,21 @@ void KeymapRunAgainstBareStart(benchmark::State& state) {
   };
   auto timed = [&](const std::vector<std::string>& argv, int expected,
                    Times* total, double* elapsed) {
-    const auto start = std::chrono::steady_clock::now();
-    double cpu = 0;
-    const int status = RunProgram(argv, &cpu);
-    *elapsed = Seconds(start);
+    const ir::ProgramRun run = ir::RunProgram(argv);
+    *elapsed = std::chrono::duration<double>(run.took).count();
     total->elapsed += *elapsed;
-    total->cpu += cpu;
-    return status == expected;
+    total->cpu += run.cpu_seconds;
+    return run.status == expected;
   };
   Times bare, with_keymap, with_own;
   for (auto _ : state) {
-    unlink(keymap.Capture().c_str());
-    unlink(own.Capture().c_str());
+    unlink(keymap.capture.c_str());
+    unlink(own.capture.c_str());
     double elapsed, keymap_elapsed;
-    if (!timed({keymap.Program()}, 1, &bare, &elapsed) ||
-        !timed({keymap.Program(), buttons}, 0, &with_keymap,
+    if (!timed({keymap.program}, 1, &bare, &elapsed) ||
+        !timed({keymap.program, buttons}, 0, &with_keymap,
                &keymap_elapsed) ||
-        !timed({own.Program(), buttons}, 0, &with_own, &elapsed)) {
+        !timed({own.program, buttons}, 0, &with_own, &elapsed)) {
       state.SkipWithError("a run did not end as it should: run the program "
                           "by hand to see its message");
       break;
@@ -174,7 +124,7 @@ std::string KeymapText(int64_t keys) {
 void ParseKeymap(benchmark::State& state) {
   const std::string text = KeymapText(state.range(0));
   for (auto _ : state) {
-    zapline::ir::Keymap keymap = zapline::ir::Keymap::Parse(text, "bench.toml");
+    ir::Keymap keymap = ir::Keymap::Parse(text, "bench.toml");
     benchmark::DoNotOptimize(keymap.Tables().data());
   }
   state.SetBytesProcessed(state.iterations() *
@@ -194,7 +144,7 @@ void ParseLargestDebianKeymap(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    zapline::ir::Keymap keymap = zapline::ir::Keymap::Parse(text, kLargest);
+    ir::Keymap keymap = ir::Keymap::Parse(text, kLargest);
     benchmark::DoNotOptimize(keymap.Tables().data());
   }
   state.SetBytesProcessed(state.iterations() *

@@ -7,24 +7,17 @@
 // ("own_format_ratio").
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "components/program_prefix.h"
 #include "ir/database.h"
 #include "ir/lircd_conf.h"
-
-extern char** environ;
+#include "ir/test_files.h"
 
 namespace {
 
@@ -78,62 +71,38 @@ void LoadAndPressThree(benchmark::State& state) {
 }
 BENCHMARK(LoadAndPressThree);
 
-// bin/zapline of a prefix of its own, the build's components beside it.
-class Prefix {
- public:
+// bin/zapline of a prefix of its own sending into capture/, the build's
+// components beside it, the 200-button remote file and the same three
+// buttons in the program's own database format.
+struct Prefix {
   Prefix() {
-    char pattern[] = "/tmp/zapline-bench-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    fs::create_directories(folder_ / "bin");
-    fs::copy_file(ZAPLINE_PROGRAM, folder_ / "bin/zapline");
-    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, folder_ / "lib");
-    fs::create_directories(folder_ / "capture");
-    std::ofstream(folder_ / "box.conf") << RemoteFile(200);
-    // The same three buttons in the program's own database format.
-    std::ofstream(folder_ / "box.txt")
-        << "[box]\nKEY_1 = +9000 -4500 +560 -40000\n"
-           "KEY_0 = +9000 -4500 +560 -40000\n"
-           "KEY_199 = +9000 -4500 +560 -40000\n";
+    fs::create_directories(folder / "capture");
+    ir::WriteFile(folder / "box.conf", RemoteFile(200));
+    ir::WriteFile(folder / "box.txt",
+                  "[box]\nKEY_1 = +9000 -4500 +560 -40000\n"
+                  "KEY_0 = +9000 -4500 +560 -40000\n"
+                  "KEY_199 = +9000 -4500 +560 -40000\n");
   }
-  ~Prefix() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  void Write(const std::string& settings) {
-    std::ofstream(folder_ / "bin/zapline.ini") << settings;
+  void Write(const std::string& settings) const {
+    ir::WriteFile(folder / "bin/zapline.ini", settings);
   }
   std::string Settings(const std::string& database) const {
-    return "[General]\nRedRat3Name=" +
-           (folder_ / "capture/capture.txt").string() +
-           "\nSignalDatabase=" + (folder_ / database).string() +
-           "\nDeviceName=box\n";
+    return "[General]\nRedRat3Name=" + folder / "capture/capture.txt" +
+           "\nSignalDatabase=" + folder / database + "\nDeviceName=box\n";
   }
-  void ClearCapture() {
-    for (const auto& entry : fs::directory_iterator(folder_ / "capture"))
+  void ClearCapture() const {
+    for (const auto& entry : fs::directory_iterator(folder / "capture"))
       fs::remove_all(entry.path());
   }
   // One run; its exit status.
   int Run(const std::vector<std::string>& arguments) const {
-    const std::string program = (folder_ / "bin/zapline").string();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    int status = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                    environ) == 0)
-      waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return ir::RunProgram(argv).status;
   }
 
- private:
-  fs::path folder_;
+  ir::TempFolder folder;
+  const std::string program = ir::LayOutProgram(folder.Path());
 };
 
 // Each iteration: a bare start, a run that loads the 200-button file and

@@ -263,25 +263,26 @@ TEST_F(Components, KeepErrorInformationOnlyForTheirOwnInterfaces) {
             E_NOINTERFACE);
 }
 
-// Each component file serves its one class, exports its two entry points,
-// refuses aggregation and may be unloaded only when nothing of it lives.
-// Each class's file is its family's one file: it serves that class (and
-// its sibling), and refuses the other family's.
+// Each class's component file is its family's one file: it exports the two
+// entry points, serves that class and its sibling of the same family,
+// refuses the other family's classes and aggregation, and may be unloaded
+// only when nothing of it lives.
 TEST(ComponentFiles, ServeTheirClassAndCountWhatLives) {
   struct File {
     const char* clsid_text;
     CLSID clsid;
+    CLSID sibling;
     CLSID other_family;
   };
   const File files[] = {
       {"{C23D0932-0B1F-4C1A-AE62-226BAFDB9716}", kRedRat2ConnectionsClass,
-       kRedRat3ConnectionsClass},
+       kRedRat2PortClass, kRedRat3ConnectionsClass},
       {"{A7049A54-7763-4D74-A99A-F77629237CFC}", kRedRat2PortClass,
-       kRedRat3SignalDatabaseClass},
+       kRedRat2ConnectionsClass, kRedRat3SignalDatabaseClass},
       {"{E4531E0C-85AF-3986-B101-99E705BE8F55}", kRedRat3ConnectionsClass,
-       kRedRat2ConnectionsClass},
+       kRedRat3SignalDatabaseClass, kRedRat2ConnectionsClass},
       {"{EC3019C8-A588-34AD-A300-FEB8D668A0E9}", kRedRat3SignalDatabaseClass,
-       kRedRat2PortClass},
+       kRedRat3ConnectionsClass, kRedRat2PortClass},
   };
   for (const File& file : files) {
     SCOPED_TRACE(file.clsid_text);
@@ -320,6 +321,19 @@ TEST(ComponentFiles, ServeTheirClassAndCountWhatLives) {
     EXPECT_EQ(can_unload(), S_FALSE);
     factory->LockServer(FALSE);
     factory->Release();
+    EXPECT_EQ(can_unload(), S_OK);
+
+    // The sibling's objects live in the same file and count in it too.
+    IClassFactory* sibling = nullptr;
+    ASSERT_EQ(get(file.sibling, IID_IClassFactory,
+                  reinterpret_cast<void**>(&sibling)),
+              S_OK);
+    ASSERT_EQ(sibling->CreateInstance(nullptr, IID_IUnknown,
+                                      reinterpret_cast<void**>(&object)),
+              S_OK);
+    EXPECT_EQ(can_unload(), S_FALSE);
+    object->Release();
+    sibling->Release();
     EXPECT_EQ(can_unload(), S_OK);
     dlclose(library);
   }

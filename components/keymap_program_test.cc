@@ -7,11 +7,8 @@
 // and manchester tables, and nec tables holding codes longer than 16 bits
 // (ir-ctl drops their high bytes).
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -137,9 +134,12 @@ struct KeymapRun {
 };
 
 TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
-  if (!std::filesystem::is_directory(kDebianKeymaps) ||
-      std::system("ir-ctl --help >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "needs Debian's ir-keytable and v4l-utils (ir-ctl)";
+  ASSERT_EQ(std::system("ir-ctl --help >/dev/null 2>&1"), 0)
+      << "ir-ctl is missing: tools/setup-debian installs it (Debian's "
+         "v4l-utils package)";
+  ASSERT_TRUE(std::filesystem::is_directory(kDebianKeymaps))
+      << kDebianKeymaps << " is missing: tools/setup-debian installs it "
+      << "(Debian's ir-keytable package)";
   TempFolder handmade;
   WriteFile(handmade / "sony12.toml", kSony12);
   WriteFile(handmade / "sony15.toml", kSony15);
@@ -208,11 +208,7 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       if (run.sample->carrier_given) {
         EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
       }
-      ASSERT_EQ(ours[i].values.size(), theirs[i].values.size());
-      for (size_t v = 0; v < ours[i].values.size(); ++v)
-        EXPECT_TRUE(testing::NearPeer(ours[i].values[v], theirs[i].values[v]))
-            << "value " << v << ": " << ours[i].values[v] << " against "
-            << theirs[i].values[v];
+      testing::ExpectNearPeer(ours[i].values, theirs[i].values, "ir-ctl");
     }
   }
 }
@@ -220,24 +216,20 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
 // The shipped example settings send the keymap Debian ships for the
 // Media Center remote: KEY_NUMERIC_1 is scancode 0x800f0401 in RC-6 MCE.
 TEST(KeymapProgram, TheExampleSettingsSendTheirKeymapsKeys) {
-  if (!std::filesystem::exists("/lib/udev/rc_keymaps/rc6_mce.toml"))
-    GTEST_SKIP() << "needs Debian's ir-keytable";
+  const std::string keymap = std::string(kDebianKeymaps) + "/rc6_mce.toml";
+  ASSERT_TRUE(std::filesystem::exists(keymap))
+      << keymap << " is missing: tools/setup-debian installs it (Debian's "
+      << "ir-keytable package)";
   TempFolder folder;
-  LayOutProgram(folder.Path());
-  std::string settings =
-      ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-keymap.ini");
   const std::string capture = folder / "capture.txt";
-  const size_t name = settings.find("RedRat3Name=");
-  ASSERT_NE(name, std::string::npos);
-  settings.replace(name, settings.find('\n', name) - name,
-                   "RedRat3Name=" + capture);
-  WriteFile(folder / "bin/zapline.ini", settings);
-  const std::string errors = folder / "errors.txt";
-  ASSERT_EQ(std::system(("'" + folder / "bin/zapline" + "' KEY_NUMERIC_1 2>'" +
-                         errors + "'")
-                            .c_str()),
-            0)
-      << ReadFile(errors);
+  const std::string program = LayOutProgram(
+      folder.Path(),
+      WithRedRat3Name(
+          ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-keymap.ini"),
+          capture));
+  const ProgramRun run =
+      RunProgram({program, "KEY_NUMERIC_1"}, folder / "errors.txt");
+  ASSERT_EQ(run.status, 0) << run.errors;
   const IrSignal expected = EncodeScancode("rc6_mce", 0x800f0401);
   std::string text = "carrier " + std::to_string(expected.carrier_hz) + "\n";
   for (size_t i = 0; i < expected.durations.size(); ++i)
@@ -276,21 +268,8 @@ TEST(KeymapProgram, ABadKeymapEndsTheRunBeforeAnythingIsSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    EmulatedDevice device;
-    LayOutProgram(folder.Path());
-    const std::string keymap = folder / "remote.toml";
-    WriteFile(keymap, c.keymap);
-    WriteFile(folder / "bin/zapline.ini",
-              "[General]\nRedRat3Name=" + device.Path() +
-                  "\nSignalDatabase=" + keymap + "\nDeviceName=box\n");
-    std::string output;
-    EXPECT_EQ(device.Run({folder / "bin/zapline", "KEY_1,KEY_1"}, &output), 1);
-    EXPECT_THAT(output, ::testing::StartsWith("zapline: RedRat3 COM Exception, "
-                                              "Error:"));
-    EXPECT_THAT(output, ::testing::HasSubstr(" " + keymap + ":" + c.message));
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_TRUE(device.Writes().empty());
+    ExpectABadDatabaseToEndTheRun("remote.toml", c.keymap, "KEY_1,KEY_1",
+                                  c.message);
   }
 }
 

@@ -3,10 +3,8 @@
 // remote files the program cannot use, each ending the run with one
 // message that names the file and line before anything is sent.
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -36,13 +34,11 @@ TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
       << "tools/setup-debian installs lirc-compat-remotes";
   TempFolder folder;
   EmulatedDevice device;
-  std::string settings =
-      ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-lirc.ini");
-  const size_t name = settings.find("RedRat3Name=");
-  ASSERT_NE(name, std::string::npos);
-  settings.replace(name, settings.find('\n', name) - name,
-                   "RedRat3Name=" + device.Path());
-  LayOutProgram(folder.Path(), settings);
+  LayOutProgram(
+      folder.Path(),
+      WithRedRat3Name(
+          ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-lirc.ini"),
+          device.Path()));
   std::string output;
   ASSERT_EQ(device.Run({folder / "bin/zapline", "KEY_POWER,KEY_POWER,KEY_OK"},
                        &output),
@@ -114,19 +110,8 @@ TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    EmulatedDevice device;
-    const std::string conf = folder / "remote.conf";
-    WriteFile(conf, c.conf);
-    LayOutProgram(folder.Path(), "[General]\nRedRat3Name=" + device.Path() +
-                       "\nSignalDatabase=" + conf + "\nDeviceName=box\n");
-    std::string output;
-    EXPECT_EQ(device.Run({folder / "bin/zapline", "KEY_1,KEY_2"}, &output), 1);
-    EXPECT_THAT(output, ::testing::StartsWith(
-                            "zapline: RedRat3 COM Exception, Error:"));
-    EXPECT_THAT(output, ::testing::HasSubstr(" " + conf + ":" + c.message));
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
-    EXPECT_TRUE(device.Writes().empty());
+    ExpectABadDatabaseToEndTheRun("remote.conf", c.conf, "KEY_1,KEY_2",
+                                  c.message);
   }
 }
 

@@ -4,8 +4,6 @@
 // class identifier, sending into a capture file.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,12 +14,6 @@
 
 namespace zapline::ir {
 namespace {
-
-struct RunResult {
-  int status;
-  std::string errors;
-  std::chrono::steady_clock::duration took;
-};
 
 class Program : public ::testing::Test {
  protected:
@@ -40,14 +32,8 @@ class Program : public ::testing::Test {
     WriteFile(folder_ / "bin/zapline.ini", text);
   }
 
-  RunResult Start(const std::string& buttons) {
-    const std::string errors = folder_ / "errors.txt";
-    const std::string command =
-        "'" + program_ + "' '" + buttons + "' 2>'" + errors + "' </dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(errors),
-            std::chrono::steady_clock::now() - start};
+  ProgramRun Start(const std::string& buttons) {
+    return RunProgram({program_, buttons}, folder_ / "errors.txt");
   }
 
   TempFolder folder_;
@@ -59,7 +45,7 @@ class Program : public ::testing::Test {
 TEST_F(Program, SendsEveryButtonIntoTheCaptureFile) {
   Settings("[General]\nRedRat3Name=" + capture_ + "\nSignalDatabase=" +
            database_ + "\nDeviceName=SkyBox\n");
-  const RunResult run = Start("1,0,1,DELAY,2");
+  const ProgramRun run = Start("1,0,1,DELAY,2");
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(run.status, 0);
   // DELAY is a real pause of 100 ms (a lower bound only: never shorter).
@@ -76,7 +62,7 @@ TEST_F(Program, SendsEveryButtonIntoTheCaptureFile) {
 TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
   Settings("[General]\nRedRat3Name=" + capture_ + "\nSignalDatabase=" +
            database_ + "\nDeviceName=SkyBox\n");
-  RunResult run = Start("0,MENU,1");
+  ProgramRun run = Start("0,MENU,1");
   EXPECT_EQ(run.errors,
             "zapline: RedRat3 COM Exception, Error:80070057, signal \"MENU\" "
             "not found for device \"SkyBox\" in " + database_ + "\n");
@@ -102,7 +88,7 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
 // the number.
 TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
   Settings(ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-redrat2.ini"));
-  const RunResult run = Start("1");
+  const ProgramRun run = Start("1");
   EXPECT_EQ(run.errors,
             "zapline: RedRat2 COM Exception, Error:80070002, no IR "
             "transmitter at /dev/lirc0: plug it in, or choose one of the "

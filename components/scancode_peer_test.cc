@@ -65,13 +65,6 @@ const char* const kWithoutIrCtlEncoder[] = {
     "imon:0x1234", "imon:0x7fffffff", "rc_mm_12:0x123", "rc_mm_24:0",
     "rc_mm_32:0xffffffff"};
 
-std::string Values(const std::vector<uint32_t>& values) {
-  std::string text;
-  for (size_t i = 0; i < values.size(); ++i)
-    text += (i % 2 ? " -" : " +") + std::to_string(values[i]);
-  return text;
-}
-
 // ir-ctl's Sharp bit spaces as the kernel sends them.
 std::vector<uint32_t> AsTheKernelSendsIt(const std::string& text,
                                          std::vector<uint32_t> values) {
@@ -81,17 +74,6 @@ std::vector<uint32_t> AsTheKernelSendsIt(const std::string& text,
     if (values[i] == 2000) values[i] = 1680;
   }
   return values;
-}
-
-void ExpectWithinTolerance(const std::vector<uint32_t>& ours,
-                           const std::vector<uint32_t>& theirs) {
-  ASSERT_EQ(ours.size(), theirs.size())
-      << "ours:  " << Values(ours) << "\nir-ctl:" << Values(theirs);
-  for (size_t i = 0; i < ours.size(); ++i) {
-    EXPECT_TRUE(testing::NearPeer(ours[i], theirs[i]))
-        << "value " << i + 1 << ": ours " << ours[i] << ", ir-ctl "
-        << theirs[i];
-  }
 }
 
 class ScancodePeer : public ::testing::Test {
@@ -154,8 +136,9 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSends) {
     EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
     // Neither sets a duty cycle: a scancode names none.
     EXPECT_EQ(ours[i].duty_cycle, theirs[i].duty_cycle);
-    ExpectWithinTolerance(ours[i].values,
-                          AsTheKernelSendsIt(texts[i], theirs[i].values));
+    testing::ExpectNearPeer(ours[i].values,
+                            AsTheKernelSendsIt(texts[i], theirs[i].values),
+                            "ir-ctl");
     std::vector<uint32_t> encoded = ParseScancode(texts[i]).durations;
     encoded.pop_back();
     EXPECT_EQ(ours[i].values, encoded);
@@ -223,7 +206,7 @@ TEST_F(ScancodePeer, ScancodesIrCtlFilesUnderAnotherVariant) {
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0].carrier, theirs[0].carrier);
     if (c.same_frame) {
-      ExpectWithinTolerance(ours[0].values, theirs[0].values);
+      testing::ExpectNearPeer(ours[0].values, theirs[0].values, "ir-ctl");
     } else {
       ASSERT_EQ(ours[0].values.size(), theirs[0].values.size());
       EXPECT_NE(ours[0].values, theirs[0].values);

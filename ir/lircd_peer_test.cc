@@ -97,15 +97,6 @@ bool LevelBits(const LircRemote& remote) {
          remote.zero.pulse == 0 || remote.zero.space == 0;
 }
 
-void ExpectNear(const std::vector<uint32_t>& ours,
-                const std::vector<uint32_t>& theirs) {
-  ASSERT_EQ(ours.size(), theirs.size());
-  for (size_t i = 0; i < ours.size(); ++i)
-    ASSERT_TRUE(testing::NearPeer(ours[i], theirs[i]))
-        << "value " << i + 1 << ": ours " << ours[i] << ", irsimsend's "
-        << theirs[i];
-}
-
 std::string Lines(const std::string& text, int first, int last) {
   std::istringstream in(text);
   std::string line, result;
@@ -175,7 +166,7 @@ TEST(LircPeer, EveryShippedRemoteEncodesAsIrsimsendSendsIt) {
           continue;
         }
         EXPECT_FALSE(theirs.mislabelled);
-        ExpectNear(ours, theirs.durations);
+        testing::ExpectNearPeer(ours, theirs.durations, "irsimsend's");
       }
       if (sendable && !LevelBits(remote)) {
         ++compared;
@@ -283,7 +274,8 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
       SCOPED_TRACE("-c " + std::to_string(count));
       const Output theirs = Simulate(folder, file, count);
       EXPECT_FALSE(theirs.mislabelled);
-      ExpectNear(Expected(remotes[0], count), theirs.durations);
+      testing::ExpectNearPeer(Expected(remotes[0], count), theirs.durations,
+                              "irsimsend's");
     }
   }
 }
@@ -411,7 +403,7 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
       ours.insert(ours.end(), press.durations.begin(), press.durations.end());
       lircd.Press(c.device, button);
     }
-    ExpectNear(ours, lircd.Sent());
+    testing::ExpectNearPeer(ours, lircd.Sent(), "lircd's");
   }
 }
 

@@ -1,7 +1,11 @@
 #ifndef ZAPLINE_TESTING_PEER_TOLERANCE_H_
 #define ZAPLINE_TESTING_PEER_TOLERANCE_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zapline::testing {
 
@@ -11,6 +15,26 @@ namespace zapline::testing {
 inline bool NearPeer(uint32_t ours, uint32_t theirs) {
   const double difference = ours > theirs ? ours - theirs : theirs - ours;
   return difference <= 20 || difference <= 0.03 * theirs;
+}
+
+// Expects as many values as `peer` sent, each NearPeer to its own. A
+// failure names the value (from 1) with both sides, or for a different
+// count lists both.
+inline void ExpectNearPeer(const std::vector<uint32_t>& ours,
+                           const std::vector<uint32_t>& theirs,
+                           const std::string& peer) {
+  const auto listed = [](const std::vector<uint32_t>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i)
+      text += (i % 2 ? " -" : " +") + std::to_string(values[i]);
+    return text;
+  };
+  ASSERT_EQ(ours.size(), theirs.size())
+      << "ours:" << listed(ours) << "\n" << peer << ":" << listed(theirs);
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_TRUE(NearPeer(ours[i], theirs[i]))
+        << "value " << i + 1 << ": ours " << ours[i] << ", " << peer << " "
+        << theirs[i];
 }
 
 }  // namespace zapline::testing
