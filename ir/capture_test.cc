@@ -146,16 +146,20 @@ TEST_F(CaptureFile, PacksNoMoreValuesThanIrCtlReadsWithoutAWarning) {
   EXPECT_EQ(writes[1].values, std::vector<uint32_t>{500});
 }
 
-// A held button: eight 67.5 ms frames 40 ms apart, 820 ms in all, is cut
-// at its long spaces into files ir-ctl can send; a press without such a
-// space cannot be, and nothing of it is written.
-TEST_F(CaptureFile, CutsALongPressAtItsLongSpacesOrRefusesIt) {
+// A held button: eight 67.5 ms frames 40 ms apart, 820 ms in all.
+IrSignal HeldButton() {
   std::string frame = "+9000 -4500";
   for (int bit = 0; bit < 32; ++bit) frame += " +560 -560 ";
   frame += " +560 -40000 ";
   std::string held;
   for (int i = 0; i < 8; ++i) held += frame;
-  const IrSignal press = ParseDefinition(held);
+  return ParseDefinition(held);
+}
+
+// A held button is cut at its long spaces into files ir-ctl can send; a
+// press without such a space cannot be, and nothing of it is written.
+TEST_F(CaptureFile, CutsALongPressAtItsLongSpacesOrRefusesIt) {
+  const IrSignal press = HeldButton();
   {
     CaptureTransmitter capture(path_);
     capture.Send(press);
@@ -192,12 +196,7 @@ TEST_F(CaptureFile, CutsALongPressAtItsLongSpacesOrRefusesIt) {
 // elsewhere) leaves the run knowing what the files hold, so a later press
 // is not packed into a file that has grown beyond what ir-ctl sends.
 TEST_F(CaptureFile, KnowsWhatItWroteWhenAWriteFailsPartOfTheWay) {
-  std::string frame = "+9000 -4500";
-  for (int bit = 0; bit < 32; ++bit) frame += " +560 -560 ";
-  frame += " +560 -40000 ";
-  std::string held;
-  for (int i = 0; i < 8; ++i) held += frame;
-  const IrSignal press = ParseDefinition(held);
+  const IrSignal press = HeldButton();
   {
     CaptureTransmitter capture(path_);
     WriteFile(File(2), "");
