@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "components/program_prefix.h"
-#include "ir/keymap.h"
+#include "ir/databases/keymap.h"
 #include "ir/test_files.h"
 
 namespace {
@@ -124,7 +124,7 @@ std::string KeymapText(int64_t keys) {
 void ParseKeymap(benchmark::State& state) {
   const std::string text = KeymapText(state.range(0));
   for (auto _ : state) {
-    ir::Keymap keymap = ir::Keymap::Parse(text, "bench.toml");
+    ir::databases::Keymap keymap = ir::databases::Keymap::Parse(text, "bench.toml");
     benchmark::DoNotOptimize(keymap.Tables().data());
   }
   state.SetBytesProcessed(state.iterations() *
@@ -144,7 +144,7 @@ void ParseLargestDebianKeymap(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    ir::Keymap keymap = ir::Keymap::Parse(text, kLargest);
+    ir::databases::Keymap keymap = ir::databases::Keymap::Parse(text, kLargest);
     benchmark::DoNotOptimize(keymap.Tables().data());
   }
   state.SetBytesProcessed(state.iterations() *

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "components/program_prefix.h"
-#include "ir/database.h"
-#include "ir/lircd_conf.h"
+#include "ir/databases/lircd_conf.h"
+#include "ir/databases/load_database.h"
 #include "ir/test_files.h"
 
 namespace {
@@ -50,7 +50,7 @@ std::string RemoteFile(int buttons) {
 void Load(benchmark::State& state) {
   const std::string text = RemoteFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto database = ir::ParseDatabase(text, "/bench/box.conf");
+    auto database = ir::databases::ParseDatabase(text, "/bench/box.conf");
     benchmark::DoNotOptimize(database);
   }
   state.SetComplexityN(static_cast<int64_t>(text.size()));
@@ -64,7 +64,7 @@ BENCHMARK(Load)->RangeMultiplier(10)->Range(20, 200000)->Complexity(
 void LoadAndPressThree(benchmark::State& state) {
   const std::string text = RemoteFile(200);
   for (auto _ : state) {
-    auto database = ir::ParseDatabase(text, "/bench/box.conf");
+    auto database = ir::databases::ParseDatabase(text, "/bench/box.conf");
     for (const char* button : {"KEY_1", "KEY_0", "KEY_199"})
       benchmark::DoNotOptimize(database->PressDefinition("box", button));
   }

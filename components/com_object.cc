@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ir/databases/database.h"
 #include "ir/ir_signal.h"
-#include "ir/database.h"
 
 namespace zapline::component {
 
@@ -96,7 +96,7 @@ HRESULT FailFromCurrentException(REFIID iid) {
     throw;
   } catch (const ir::DefinitionError& error) {
     return Fail(iid, E_INVALIDARG, error.what());
-  } catch (const ir::DatabaseError& error) {
+  } catch (const ir::databases::DatabaseError& error) {
     return Fail(iid, E_INVALIDARG, error.what());
   } catch (const ir::TransmitError& error) {
     return Fail(iid, FromErrno(error.OsError()), error.what());

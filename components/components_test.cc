@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "ir/capture.h"
 #include "components/com_object.h"
 #include "components/redrat2_objects.h"
 #include "components/redrat3_objects.h"
 #include "ir/test_files.h"
+#include "ir/transmitters/capture.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "redrat3/redrat3_interfaces.h"
 #include "testing/live_strings.h"
@@ -234,7 +234,7 @@ TEST_F(Components, RedRat2ListedPortsAreOpenedAsLircDevices) {
 
 // The port's own work, on a transmitter that records: parse and send.
 TEST_F(Components, RedRat2PortSendsDefinitionsAndNamesABadWord) {
-  auto* port = new RedRat2Port(3, std::make_unique<ir::CaptureTransmitter>(capture_));
+  auto* port = new RedRat2Port(3, std::make_unique<ir::transmitters::CaptureTransmitter>(capture_));
   LONG number = 0;
   EXPECT_EQ(port->GetPortNumber(&number), S_OK);
   EXPECT_EQ(number, 3);

@@ -26,7 +26,7 @@ for file in \
     "lib/zapline/components/{E4531E0C-85AF-3986-B101-99E705BE8F55}.so" \
     "lib/zapline/components/{EC3019C8-A588-34AD-A300-FEB8D668A0E9}.so" \
     include/zapline/platform/com.h \
-    include/zapline/platform/com-posix.h \
+    include/zapline/libzaplinecom/com-posix.h \
     include/zapline/redrat2/redrat2_interfaces.h \
     include/zapline/redrat3/redrat3_interfaces.h \
     include/zapline/components/signal_source.h \

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "ir/keymap.h"
-#include "ir/protocols.h"
 #include "components/program_prefix.h"
+#include "ir/databases/keymap.h"
+#include "ir/protocols/protocols.h"
 #include "ir/test_files.h"
-#include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
+#include "testing/peer_tolerance.h"
 
 namespace zapline::ir {
 namespace {
@@ -171,9 +171,9 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
   // Every key of each, a few keys to a run, all runs at once.
   std::vector<KeymapRun> runs;
   for (const Sample& sample : samples) {
-    const Keymap keymap = Keymap::Load(sample.keymap);
-    const Keymap::Table* table = nullptr;
-    for (const Keymap::Table& t : keymap.Tables())
+    const databases::Keymap keymap = databases::Keymap::Load(sample.keymap);
+    const databases::Keymap::Table* table = nullptr;
+    for (const databases::Keymap::Table& t : keymap.Tables())
       if (t.name == sample.table) table = &t;
     ASSERT_NE(table, nullptr) << sample.keymap << " " << sample.table;
     ASSERT_FALSE(table->keys.empty()) << sample.keymap;
@@ -230,7 +230,7 @@ TEST(KeymapProgram, TheExampleSettingsSendTheirKeymapsKeys) {
   const ProgramRun run =
       RunProgram({program, "KEY_NUMERIC_1"}, folder / "errors.txt");
   ASSERT_EQ(run.status, 0) << run.errors;
-  const IrSignal expected = EncodeScancode("rc6_mce", 0x800f0401);
+  const IrSignal expected = protocols::EncodeScancode("rc6_mce", 0x800f0401);
   std::string text = "carrier " + std::to_string(expected.carrier_hz) + "\n";
   for (size_t i = 0; i < expected.durations.size(); ++i)
     text += (i % 2 ? "space " : "pulse ") +

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ir/definition.h"
 #include "components/program_prefix.h"
+#include "ir/protocols/scancode.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
 #include "testing/lirc_emulator/silences.h"
@@ -43,9 +43,9 @@ class LircProgram : public ::testing::Test {
   // The presses a list of Buttons() puts on air, each its own write.
   static std::vector<IrSignal> Presses(int presses) {
     const IrSignal one =
-        ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8");
+        protocols::ParseDefinition("0000 006D 0002 0000 0156 00AB 0015 05E8");
     const IrSignal two =
-        ParseDefinition("+9000 -4500 +560 -560 +560 -40000");
+        protocols::ParseDefinition("+9000 -4500 +560 -560 +560 -40000");
     std::vector<IrSignal> signals;
     for (int i = 0; i < presses; ++i) signals.push_back(i % 2 ? two : one);
     return signals;

@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "ir/definition.h"
+#include "ir/protocols/scancode.h"
 
 namespace zapline::component {
 
 RedRat2Port::RedRat2Port(LONG number,
-                         std::unique_ptr<ir::Transmitter> transmitter)
+                         std::unique_ptr<ir::transmitters::Transmitter> transmitter)
     : number_(number), transmitter_(std::move(transmitter)) {}
 
 HRESULT RedRat2Port::GetPortNumber(LONG* number) {
@@ -18,7 +18,7 @@ HRESULT RedRat2Port::GetPortNumber(LONG* number) {
 
 HRESULT RedRat2Port::SendSignal(BSTR definition) {
   return Guard([&] {
-    transmitter_->Send(ir::ParseDefinition(Utf8(definition)));
+    transmitter_->Send(ir::protocols::ParseDefinition(Utf8(definition)));
     return S_OK;
   });
 }
@@ -30,18 +30,18 @@ RedRat2Port* OpenPort(LONG number, LONG emitters) {
                             "numbers start at 0",
                             EINVAL);
   return new RedRat2Port(
-      number, ir::LircTransmitter::Open("/dev/lirc" + std::to_string(number),
+      number, ir::transmitters::LircTransmitter::Open("/dev/lirc" + std::to_string(number),
                                         emitters));
 }
 
 RedRat2Connections::RedRat2Connections() = default;
 
-RedRat2Connections::RedRat2Connections(std::vector<ir::LircDevice> devices)
+RedRat2Connections::RedRat2Connections(std::vector<ir::transmitters::LircDevice> devices)
     : listed_(true), devices_(std::move(devices)) {}
 
-const std::vector<ir::LircDevice>& RedRat2Connections::Devices() {
+const std::vector<ir::transmitters::LircDevice>& RedRat2Connections::Devices() {
   if (!listed_) {
-    devices_ = ir::ListTransmitters();
+    devices_ = ir::transmitters::ListTransmitters();
     listed_ = true;
   }
   return devices_;
@@ -60,15 +60,15 @@ HRESULT RedRat2Connections::GetItem(LONG index, IRedRat2Port** port) {
   if (!port) return Fail(E_POINTER, "GetItem needs a place for the port");
   *port = nullptr;
   return Guard([&] {
-    const std::vector<ir::LircDevice>& devices = Devices();
+    const std::vector<ir::transmitters::LircDevice>& devices = Devices();
     if (index < 0 || static_cast<size_t>(index) >= devices.size())
       return Fail(E_INVALIDARG,
                   "there is no port at index " + std::to_string(index) +
                       ": " + std::to_string(devices.size()) +
                       " LIRC transmitters are connected");
-    const ir::LircDevice& device = devices[static_cast<size_t>(index)];
+    const ir::transmitters::LircDevice& device = devices[static_cast<size_t>(index)];
     *port = new RedRat2Port(
-        device.number, ir::LircTransmitter::Open(device.path, ir::kAllEmitters));
+        device.number, ir::transmitters::LircTransmitter::Open(device.path, ir::transmitters::kAllEmitters));
     return S_OK;
   });
 }

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "components/com_object.h"
-#include "ir/lirc_devices.h"
-#include "ir/lirc_transmitter.h"
+#include "ir/transmitters/lirc_devices.h"
+#include "ir/transmitters/lirc_transmitter.h"
 #include "redrat2/redrat2_interfaces.h"
 
 namespace zapline::component {
 
 class RedRat2Port final : public Object<IRedRat2Port> {
  public:
-  RedRat2Port(LONG number, std::unique_ptr<ir::Transmitter> transmitter);
+  RedRat2Port(LONG number, std::unique_ptr<ir::transmitters::Transmitter> transmitter);
 
   HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
   HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
@@ -29,7 +29,7 @@ class RedRat2Port final : public Object<IRedRat2Port> {
 
  private:
   LONG number_;
-  std::unique_ptr<ir::Transmitter> transmitter_;
+  std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
 };
 
 // Opens /dev/lirc{number} as a port; `emitters` as for
@@ -42,7 +42,7 @@ class RedRat2Connections final : public Object<IRedRat2Connections> {
  public:
   RedRat2Connections();
   // Tests list devices of their own.
-  explicit RedRat2Connections(std::vector<ir::LircDevice> devices);
+  explicit RedRat2Connections(std::vector<ir::transmitters::LircDevice> devices);
 
   HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
   HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
@@ -52,10 +52,10 @@ class RedRat2Connections final : public Object<IRedRat2Connections> {
   HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override;
 
  private:
-  const std::vector<ir::LircDevice>& Devices();
+  const std::vector<ir::transmitters::LircDevice>& Devices();
 
   bool listed_ = false;
-  std::vector<ir::LircDevice> devices_;
+  std::vector<ir::transmitters::LircDevice> devices_;
 };
 
 // The port object: a port for any number, listed or not.

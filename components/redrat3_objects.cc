@@ -1,6 +1,6 @@
 #include "components/redrat3_objects.h"
 
-#include "ir/definition.h"
+#include "ir/protocols/scancode.h"
 
 namespace zapline::component {
 
@@ -20,7 +20,7 @@ std::string TakeErrorDescription() {
 
 }  // namespace
 
-RedRat3Device::RedRat3Device(std::unique_ptr<ir::Transmitter> transmitter)
+RedRat3Device::RedRat3Device(std::unique_ptr<ir::transmitters::Transmitter> transmitter)
     : transmitter_(std::move(transmitter)) {}
 
 RedRat3Device::~RedRat3Device() {
@@ -57,7 +57,7 @@ HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
     }
     const std::string text = Utf8(definition);
     SysFreeString(definition);
-    transmitter_->Send(ir::ParseDefinition(text));
+    transmitter_->Send(ir::protocols::ParseDefinition(text));
     return S_OK;
   });
 }
@@ -66,7 +66,7 @@ HRESULT RedRat3Connections::GetDevice(BSTR name, IRedRat3Device** device) {
   if (!device) return Fail(E_POINTER, "GetDevice needs a place for the device");
   *device = nullptr;
   return Guard([&] {
-    *device = new RedRat3Device(ir::OpenTransmitter(Utf8(name)));
+    *device = new RedRat3Device(ir::transmitters::OpenTransmitter(Utf8(name)));
     return S_OK;
   });
 }
@@ -85,7 +85,7 @@ HRESULT SignalDatabaseObject::LoadFile(BSTR path) {
     const std::string file = Utf8(path);
     if (file.empty())
       return Fail(E_INVALIDARG, "LoadFile needs the path of a signal database");
-    database_ = ir::LoadDatabase(file);
+    database_ = ir::databases::LoadDatabase(file);
     return S_OK;
   });
 }

@@ -8,16 +8,16 @@
 #include <memory>
 
 #include "components/com_object.h"
-#include "ir/database.h"
 #include "components/signal_source.h"
-#include "ir/transmitter.h"
+#include "ir/databases/load_database.h"
+#include "ir/transmitters/open_transmitter.h"
 #include "redrat3/redrat3_interfaces.h"
 
 namespace zapline::component {
 
 class RedRat3Device final : public Object<IRedRat3Device> {
  public:
-  explicit RedRat3Device(std::unique_ptr<ir::Transmitter> transmitter);
+  explicit RedRat3Device(std::unique_ptr<ir::transmitters::Transmitter> transmitter);
   ~RedRat3Device() override;
 
 #define ZAPLINE_UNUSED_SLOT(n) \
@@ -52,7 +52,7 @@ class RedRat3Device final : public Object<IRedRat3Device> {
       ISignalDatabase* database) override;
 
  private:
-  std::unique_ptr<ir::Transmitter> transmitter_;
+  std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
   ISignalSource* source_ = nullptr;
 };
 
@@ -96,7 +96,7 @@ class SignalDatabaseObject final : public Object<ISignalDatabase>,
   bool SupportsErrorInfo(REFIID riid) override;
 
  private:
-  std::unique_ptr<ir::Database> database_;
+  std::unique_ptr<ir::databases::Database> database_;
 };
 
 }  // namespace zapline::component

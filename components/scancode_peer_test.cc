@@ -11,7 +11,7 @@
 // bit periods, 1000 and 2000 us, as the spaces; the kernel 680 and 1680),
 // so those are mapped before comparing. iMON and RC-MM have no encoder in
 // ir-ctl; their frames are checked against the kernel's in
-// ir/protocols_test.cc.
+// ir/protocols/protocols_test.cc.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "ir/protocols.h"
-#include "ir/scancode.h"
 #include "components/program_prefix.h"
+#include "ir/protocols/protocols.h"
+#include "ir/protocols/scancode.h"
 #include "ir/test_files.h"
-#include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
+#include "testing/peer_tolerance.h"
 
 namespace zapline::ir {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSends) {
     testing::ExpectNearPeer(ours[i].values,
                             AsTheKernelSendsIt(texts[i], theirs[i].values),
                             "ir-ctl");
-    std::vector<uint32_t> encoded = ParseScancode(texts[i]).durations;
+    std::vector<uint32_t> encoded = protocols::ParseScancode(texts[i]).durations;
     encoded.pop_back();
     EXPECT_EQ(ours[i].values, encoded);
   }
@@ -167,7 +167,7 @@ TEST_F(ScancodePeer, ProtocolsIrCtlCannotEncodeStillGoOut) {
   ASSERT_EQ(ours.size(), texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
-    const IrSignal signal = ParseScancode(texts[i]);
+    const IrSignal signal = protocols::ParseScancode(texts[i]);
     std::vector<uint32_t> frame = signal.durations;
     frame.pop_back();
     EXPECT_EQ(ours[i].values, frame);
@@ -211,7 +211,7 @@ TEST_F(ScancodePeer, ScancodesIrCtlFilesUnderAnotherVariant) {
       ASSERT_EQ(ours[0].values.size(), theirs[0].values.size());
       EXPECT_NE(ours[0].values, theirs[0].values);
     }
-    std::vector<uint32_t> encoded = ParseScancode(c.text).durations;
+    std::vector<uint32_t> encoded = protocols::ParseScancode(c.text).durations;
     encoded.pop_back();
     EXPECT_EQ(ours[0].values, encoded);
   }

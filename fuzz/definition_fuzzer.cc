@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "ir/definition.h"
 #include "fuzz/signal_check.h"
+#include "ir/definition.h"
+#include "ir/protocols/scancode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    CheckSignal(zapline::ir::ParseDefinition(text));
+    CheckSignal(zapline::ir::protocols::ParseDefinition(text));
   } catch (const zapline::ir::DefinitionError& error) {
     if (std::string(error.what()).empty()) std::abort();
   }

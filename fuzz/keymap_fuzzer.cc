@@ -10,11 +10,13 @@
 #include <string>
 
 #include "fuzz/signal_check.h"
-#include "ir/definition.h"
-#include "ir/keymap.h"
+#include "ir/databases/keymap.h"
+#include "ir/protocols/scancode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zapline::ir;
+  using namespace zapline::ir::databases;
+  using zapline::ir::protocols::ParseDefinition;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string file = "/fuzz/remote.toml";
   Keymap keymap;

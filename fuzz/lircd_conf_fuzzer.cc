@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fuzz/signal_check.h"
-#include "ir/lircd_conf.h"
-#include "ir/lircd_encoder.h"
+#include "ir/databases/lircd_conf.h"
+#include "ir/databases/lircd_encoder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace ir = zapline::ir;
 const char kFile[] = "/fuzz/remote.conf";
 
 // The file and line, or the file alone for a file without remotes.
-void ExpectNamesWhere(const ir::DatabaseError& error) {
+void ExpectNamesWhere(const ir::databases::DatabaseError& error) {
   const std::string message = error.what();
   if (!NamesFileAndLine(message, kFile) &&
       message.rfind(std::string(kFile) + " holds no remote", 0) != 0)
@@ -33,15 +33,15 @@ void ExpectNamesWhere(const ir::DatabaseError& error) {
 
 // A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
 // header aside with NO_HEAD_REP); without, it ends on the gap.
-void CheckGap(const ir::LircRemote& remote, const ir::LircButton& button,
+void CheckGap(const ir::databases::LircRemote& remote, const ir::databases::LircButton& button,
               const ir::IrSignal& signal) {
-  const auto sends = ir::LircPressSends(remote, button);
+  const auto sends = ir::databases::LircPressSends(remote, button);
   if (sends.size() != 1 || sends[0].size() != 1) return;
   const uint64_t total = std::accumulate(signal.durations.begin(),
                                          signal.durations.end(), uint64_t{0});
-  if (!remote.Has(ir::kLircConstLength)) {
+  if (!remote.Has(ir::databases::kLircConstLength)) {
     if (signal.durations.back() != remote.Gap()) std::abort();
-  } else if (!remote.Has(ir::kLircNoHeadRep) || remote.raw) {
+  } else if (!remote.Has(ir::databases::kLircNoHeadRep) || remote.raw) {
     if (total != remote.Gap()) std::abort();
   }
 }
@@ -51,18 +51,18 @@ void CheckGap(const ir::LircRemote& remote, const ir::LircButton& button,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    ir::LircdConf conf = ir::LircdConf::Parse(text, kFile);
-    if (!ir::IsLircRemoteFile(text)) std::abort();
+    ir::databases::LircdConf conf = ir::databases::LircdConf::Parse(text, kFile);
+    if (!ir::databases::IsLircRemoteFile(text)) std::abort();
     const auto& remotes = conf.Remotes();
-    for (const ir::LircRemote& remote : remotes) {
+    for (const ir::databases::LircRemote& remote : remotes) {
       if (remote.name.empty()) std::abort();
       // Only the first of remotes of one name (in any case) is pressed.
-      const ir::LircRemote* first = &remotes[0];
+      const ir::databases::LircRemote* first = &remotes[0];
       while (strcasecmp(first->name.c_str(), remote.name.c_str()) != 0)
         ++first;
       if (first != &remote) continue;
       size_t pressed = 0;
-      for (const ir::LircButton& button : remote.buttons) {
+      for (const ir::databases::LircButton& button : remote.buttons) {
         if (++pressed > 16) break;
         if (remote.Find(button.name) != &button) continue;  // a later twin
         try {
@@ -73,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           CheckSignal(second);
           if (!(conf.Press(remote.name, button.name) == first)) std::abort();
           conf.Press(remote.name, button.name);  // back in step
-        } catch (const ir::DatabaseError& error) {
+        } catch (const ir::databases::DatabaseError& error) {
           if (!NamesFileAndLine(error.what(), kFile)) std::abort();
           break;  // the remote is refused whole
         }
       }
     }
-  } catch (const ir::DatabaseError& error) {
+  } catch (const ir::databases::DatabaseError& error) {
     ExpectNamesWhere(error);
   }
   return 0;

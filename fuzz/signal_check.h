@@ -6,6 +6,7 @@
 
 #include "ir/definition.h"
 #include "ir/ir_signal.h"
+#include "ir/protocols/scancode.h"
 #include "ir/signal_check.h"
 
 // What every parsed signal promises the transmitters (ir/signal_check.h),
@@ -32,7 +33,7 @@ inline void CheckSignal(const zapline::ir::IrSignal& signal) {
   if (signal.duty_cycle_percent > 99) std::abort();
   try {
     ir::CheckSignal(signal, "parsed signal");
-    if (!(ir::ParseDefinition(ir::FormatDefinition(signal)) == signal))
+    if (!(ir::protocols::ParseDefinition(ir::FormatDefinition(signal)) == signal))
       std::abort();
   } catch (const ir::DefinitionError&) {
     std::abort();

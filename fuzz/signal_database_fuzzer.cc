@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "ir/signal_database.h"
 #include "fuzz/signal_check.h"
+#include "ir/databases/signal_database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using zapline::ir::DatabaseError;
-  using zapline::ir::SignalDatabase;
+  using zapline::ir::databases::DatabaseError;
+  using zapline::ir::databases::SignalDatabase;
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string file = "/fuzz/signals.txt";
   try {

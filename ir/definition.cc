@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ir/c_number.h"
-#include "ir/scancode.h"
 #include "ir/signal_check.h"
 #include "ir/text.h"
 
@@ -20,8 +19,8 @@ constexpr double kProntoClockMicros = 0.241246;
 const char kBothForms[] =
     "give a Pronto code (0000 006D ...) or raw timing (+9000 -4500 ...)";
 
-// The text without its comments: "#" or "//" to the end of the line, as
-// ir-ctl writes and reads them.
+}  // namespace
+
 std::string WithoutComments(const std::string& text) {
   std::string kept;
   kept.reserve(text.size());
@@ -36,6 +35,8 @@ std::string WithoutComments(const std::string& text) {
   }
   return kept;
 }
+
+namespace {
 
 // The words of a text without comments, parted by blanks or commas.
 std::vector<std::string> Words(const std::string& text) {
@@ -113,7 +114,7 @@ std::string CarrierRange() {
          std::to_string(kMaxCarrierHz) + " Hz";
 }
 
-// The words of a Pronto code, as ParseDefinition told it by them.
+// The words of a Pronto code, as ParseRecording told it by them.
 IrSignal ParsePronto(const std::vector<std::string>& words) {
   const std::string form = "Pronto code";
   std::vector<uint32_t> values;
@@ -216,13 +217,12 @@ IrSignal ParsePronto(const std::vector<std::string>& words) {
 
 }  // namespace
 
-IrSignal ParseDefinition(const std::string& text) {
+IrSignal ParseRecording(const std::string& text) {
   const std::string plain = WithoutComments(text);
   const std::vector<std::string> words = Words(plain);
   if (words.empty())
     throw DefinitionError(std::string("the signal definition is empty: ") +
                           kBothForms);
-  if (LooksLikeScancode(plain)) return ParseScancode(plain);
   bool all_hex = true;
   bool all_raw = true;
   for (const std::string& word : words) {

@@ -24,7 +24,7 @@ template <size_t N>
 void ExpectEachRead(const Valid (&cases)[N]) {
   for (const Valid& c : cases) {
     SCOPED_TRACE(c.text);
-    const IrSignal signal = ParseDefinition(c.text);
+    const IrSignal signal = ParseRecording(c.text);
     EXPECT_EQ(signal.carrier_hz, c.carrier);
     EXPECT_EQ(signal.durations, c.durations);
     EXPECT_EQ(signal.duty_cycle_percent, c.duty_cycle);
@@ -33,7 +33,7 @@ void ExpectEachRead(const Valid (&cases)[N]) {
 
 // f = 006D is 26.295814 us per cycle (38029 Hz, taken as 38000):
 // 0156 -> 8993, 00AB -> 4497, 0015 -> 552, 05E8 -> 39759.
-TEST(ParseDefinition, ReadsBothForms) {
+TEST(ParseRecording, ReadsBothForms) {
   const Valid cases[] = {
       // Pronto, learned and modulated: the once sequence.
       {"0000 006D 0002 0000 0156 00AB 0015 05E8", 38000,
@@ -74,7 +74,7 @@ TEST(ParseDefinition, ReadsBothForms) {
 
 // What ir-ctl records (ir-ctl -r, with or without --mode2) and sends
 // (ir-ctl --send FILE) reads as it is.
-TEST(ParseDefinition, ReadsIrCtlsForms) {
+TEST(ParseRecording, ReadsIrCtlsForms) {
   const Valid cases[] = {
       // Its default recording: signed values, the timeout as a comment.
       {"+9024 -4512 +564 -564 +564 -1692 +564 # timeout 125000\n", 38000,
@@ -110,7 +110,7 @@ TEST(ParseDefinition, ReadsIrCtlsForms) {
 // Debian's ir-ctl, the owner of these forms, sends each of them as we read
 // it: the same values (its write ends before the last space, which it
 // drops) at the carrier the text names.
-TEST(ParseDefinition, ReadsIrCtlsFormsAsIrCtlSendsThem) {
+TEST(ParseRecording, ReadsIrCtlsFormsAsIrCtlSendsThem) {
   // Debian 12's ir-ctl (1.22.1) takes its keyword lines only in lower
   // case and one a line, and refuses files of numbers ("expected integer"),
   // so the other forms are ours alone.
@@ -134,7 +134,7 @@ TEST(ParseDefinition, ReadsIrCtlsFormsAsIrCtlSendsThem) {
                          &output),
               0)
         << output;
-    const IrSignal signal = ParseDefinition(text);
+    const IrSignal signal = ParseRecording(text);
     const std::vector<testing::WriteRecord> writes = device.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].carrier, signal.carrier_hz);
@@ -155,7 +155,7 @@ void ExpectEachRejected(const Invalid (&cases)[N]) {
   for (const Invalid& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      ParseDefinition(c.text);
+      ParseRecording(c.text);
       ADD_FAILURE() << "accepted";
     } catch (const DefinitionError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
@@ -163,7 +163,7 @@ void ExpectEachRejected(const Invalid (&cases)[N]) {
   }
 }
 
-TEST(ParseDefinition, SaysWhatIsWrongWithAProntoCode) {
+TEST(ParseRecording, SaysWhatIsWrongWithAProntoCode) {
   const Invalid cases[] = {
       {"0000 006D 0002 0000 0156 00AB 0015",
        "Pronto code: its counts say 2 once and 0 repeat pairs, 8 words in "
@@ -222,7 +222,7 @@ TEST(ParseDefinition, SaysWhatIsWrongWithAProntoCode) {
   ExpectEachRejected(cases);
 }
 
-TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
+TEST(ParseRecording, SaysWhatIsWrongWithRawTiming) {
   const char kNotAValue[] =
       " is not a pulse or space in whole microseconds (+9000, -4500, 9000, "
       "pulse 9000, space 4500)";
@@ -312,7 +312,7 @@ TEST(ParseDefinition, SaysWhatIsWrongWithRawTiming) {
   ExpectEachRejected(cases);
 }
 
-TEST(ParseDefinition, NamesBothFormsForTextThatIsNeither) {
+TEST(ParseRecording, NamesBothFormsForTextThatIsNeither) {
   const Invalid cases[] = {
       {"", "the signal definition is empty: give a Pronto code (0000 006D "
            "...) or raw timing (+9000 -4500 ...)"},
@@ -328,12 +328,12 @@ TEST(ParseDefinition, NamesBothFormsForTextThatIsNeither) {
 }
 
 // A full learned NEC code as remote databases give it: 34 once pairs.
-TEST(ParseDefinition, ReadsAWholeLearnedCode) {
+TEST(ParseRecording, ReadsAWholeLearnedCode) {
   std::string text = "0000 006D 0022 0000 0156 00AB";
   for (int bit = 0; bit < 32; ++bit)
     text += bit % 3 == 0 ? " 0015 0040" : " 0015 0015";
   text += " 0015 05E8";
-  const IrSignal signal = ParseDefinition(text);
+  const IrSignal signal = ParseRecording(text);
   ASSERT_EQ(signal.durations.size(), 68u);
   EXPECT_EQ(signal.durations[0], 8993u);
   EXPECT_EQ(signal.durations[3], 1683u);  // 0040: 64 cycles
@@ -351,9 +351,9 @@ TEST(FormatDefinition, IsRawTimingThatReadsBackToTheSameSignal) {
   nec += " 0015 05E8";
   const IrSignal signals[] = {
       // Parsed signals: a Pronto code's carrier is no default to lose.
-      ParseDefinition(nec),
-      ParseDefinition("0000 0073 0001 0000 0001 0001"),
-      ParseDefinition("0100 006D 0001 0000 0156 00AB"),
+      ParseRecording(nec),
+      ParseRecording("0000 0073 0001 0000 0001 0001"),
+      ParseRecording("0100 006D 0001 0000 0156 00AB"),
       // A carrier of 38000 Hz written out, as any other.
       IrSignal{38000, {500000, 1, 26, 1}, 1},
       IrSignal{500000, {2, 1}, 50},
@@ -361,7 +361,7 @@ TEST(FormatDefinition, IsRawTimingThatReadsBackToTheSameSignal) {
   for (const IrSignal& signal : signals) {
     const std::string text = FormatDefinition(signal);
     SCOPED_TRACE(text);
-    EXPECT_EQ(ParseDefinition(text), signal);
+    EXPECT_EQ(ParseRecording(text), signal);
   }
 }
 

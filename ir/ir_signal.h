@@ -1,6 +1,14 @@
 #ifndef ZAPLINE_IR_IR_SIGNAL_H_
 #define ZAPLINE_IR_IR_SIGNAL_H_
 
+// The IR library's signal: one press as pulses and spaces (this header),
+// the definition texts that describe one (definition.h: Pronto hex and raw
+// timing), the promise every signal keeps (signal_check.h), and the small
+// text readers the other rooms share (c_number.h, text.h,
+// duration_text.h). It uses nothing but the standard library, and nothing
+// of the other rooms of ir/: protocols/ (the encoders), databases/ (the
+// signal database formats) and transmitters/ (what sends) build on it.
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>

@@ -10,7 +10,7 @@
 #include <ole2.h>
 #include <oleauto.h>
 #else
-#include "platform/com-posix.h"
+#include "libzaplinecom/com-posix.h"
 #endif
 
 // windows.h maps these names onto its ...A/...W functions; our framework

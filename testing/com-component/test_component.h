@@ -4,7 +4,7 @@
 // A component built as a shared object of its own, for the tests of how
 // the COM runtime finds and loads components: one class, one interface.
 
-#include "platform/com-posix.h"
+#include "libzaplinecom/com-posix.h"
 
 // {5B0C3E7A-9D41-4F2B-A6C8-D3E1F0A2B4C6}
 inline constexpr CLSID kTestComponentClass = {

@@ -1,0 +1,161 @@
+#include "ir/databases/signal_database.h"
+
+#include <gtest/gtest.h>
+
+#include "ir/test_files.h"
+
+namespace zapline::ir::databases {
+namespace {
+
+const char kDatabase[] =
+    "# The box under the television\n"
+    "[SkyBox]\n"
+    "1 = +9000 -4500 +560 -40000\n"
+    "  0=0000 006D 0002 0000\n"
+    "     0156 00AB\n"
+    "\t0015 05E8\n"
+    "; a comment between signals\n"
+    "CH UP = carrier 36000 +889 -889\r\n"
+    "\n"
+    "[ Amp ]\n"
+    "MENU = +100 -200\n";
+
+TEST(SignalDatabase, ReadsDevicesSignalsAndContinuedDefinitions) {
+  const SignalDatabase database = SignalDatabase::Parse(kDatabase, "/db.txt");
+  ASSERT_EQ(database.Devices().size(), 2u);
+  const SignalDatabase::Signal& one = database.Find("SkyBox", "1");
+  EXPECT_EQ(one.signal, (IrSignal{38000, {9000, 4500, 560, 40000}}));
+  EXPECT_EQ(one.line, 3);
+  const SignalDatabase::Signal& zero = database.Find("SkyBox", "0");
+  EXPECT_EQ(zero.definition,
+            "0000 006D 0002 0000 0156 00AB 0015 05E8");
+  EXPECT_EQ(zero.signal, (IrSignal{38000, {8993, 4497, 552, 39759}}));
+  EXPECT_EQ(database.Find("SkyBox", "CH UP").signal,
+            (IrSignal{36000, {889, 889}}));
+  EXPECT_EQ(database.Find("Amp", "MENU").line, 11);
+}
+
+TEST(SignalDatabase, SaysWhatIsNotThere) {
+  const SignalDatabase database = SignalDatabase::Parse(kDatabase, "/db.txt");
+  struct Case {
+    const char* device;
+    const char* signal;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SkyBox", "MENU",
+       "signal \"MENU\" not found for device \"SkyBox\" in /db.txt"},
+      // Names are matched exactly, as the button list gives them.
+      {"SkyBox", "ch up",
+       "signal \"ch up\" not found for device \"SkyBox\" in /db.txt"},
+      {"skybox", "1",
+       "device \"skybox\" not found in /db.txt, which has \"Amp\", "
+       "\"SkyBox\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      database.Find(c.device, c.signal);
+      ADD_FAILURE() << "found";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1 = +100 -100\n",
+       "/db.txt:1: signal \"1\" comes before any device: put a line such as "
+       "[SkyBox] above it"},
+      {"[SkyBox]\n1 = +100 -100\n2 = 0000 006D 0001 0000 0156 00G1\n",
+       "/db.txt:3: signal \"2\" of device \"SkyBox\": Pronto code: word 6 "
+       "\"00G1\" is not a four-digit hexadecimal number"},
+      // A definition that goes on over lines is reported where it began.
+      {"[SkyBox]\n\n1 = 0000 006D 0002 0000\n 0156 00AB\n",
+       "/db.txt:3: signal \"1\" of device \"SkyBox\": Pronto code: its counts "
+       "say 2 once and 0 repeat pairs, 8 words in all, but it has 6 (cut "
+       "short?)"},
+      {"[SkyBox]\n1 =\n",
+       "/db.txt:2: signal \"1\" of device \"SkyBox\": the signal definition "
+       "is empty: give a Pronto code (0000 006D ...) or raw timing (+9000 "
+       "-4500 ...)"},
+      {"[SkyBox]\n1 = +100 -100\n# again\n1 = +200 -200\n",
+       "/db.txt:4: signal \"1\" of device \"SkyBox\" appears twice (first at "
+       "line 2)"},
+      {"[SkyBox]\n1 = +100 -100\n[Amp]\n2 = +100 -1\n[SkyBox]\n",
+       "/db.txt:5: device \"SkyBox\" appears twice (first at line 1): give "
+       "all its signals under one heading"},
+      {"[SkyBox\n", "/db.txt:1: a device line must end with \"]\", as in "
+                    "[SkyBox]"},
+      {"[ ]\n", "/db.txt:1: a device needs a name between the brackets"},
+      {"[SkyBox]\n = +100 -100\n",
+       "/db.txt:2: a signal needs a name before \"=\""},
+      {"[SkyBox]\n1,2 = +100 -100\n",
+       "/db.txt:2: signal \"1,2\" has a comma in its name, which the button "
+       "list cannot give"},
+      {"[SkyBox]\n+9000 -4500\n",
+       "/db.txt:2: \"+9000 -4500\" is neither a device ([Name]) nor a signal "
+       "(name = definition)"},
+      {"# nothing yet\n[SkyBox]\n",
+       "/db.txt holds no signals: see docs/signal-database.md for the format "
+       "([Device] lines, then name = definition)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      SignalDatabase::Parse(c.text, "/db.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(SignalDatabase, LoadsAFileAndSaysWhyOneCannotBeRead) {
+  TempFolder folder;
+  const std::string path = folder / "signals.txt";
+  WriteFile(path, kDatabase);
+  EXPECT_EQ(SignalDatabase::Load(path).File(), path);
+  EXPECT_EQ(SignalDatabase::Load(path).Find("Amp", "MENU").signal,
+            (IrSignal{38000, {100, 200}}));
+
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {folder / "missing.txt", "cannot read the signal database " +
+                                   (folder / "missing.txt") +
+                                   ": No such file or directory"},
+      {folder.Path(), "cannot read the signal database " + folder.Path() +
+                          ": Is a directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      SignalDatabase::Load(c.path);
+      ADD_FAILURE() << "accepted " << c.path;
+    } catch (const DatabaseError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+// The database shipped as an example, which the demonstration sends from.
+TEST(SignalDatabase, TheShippedExampleLoads) {
+  const SignalDatabase database = SignalDatabase::Load(
+      std::string(ZAPLINE_SOURCE_DIR) + "/examples/linux/signals.txt");
+  const auto& sky = database.Devices().at("SkyBox").signals;
+  EXPECT_EQ(sky.size(), 12u);
+  for (const auto& [name, signal] : sky) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(signal.signal.carrier_hz, 38000u);
+    EXPECT_EQ(signal.signal.durations.size(), 68u);  // an NEC frame
+  }
+}
+
+}  // namespace
+}  // namespace zapline::ir::databases

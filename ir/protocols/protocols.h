@@ -1,0 +1,60 @@
+#ifndef ZAPLINE_IR_PROTOCOLS_PROTOCOLS_H_
+#define ZAPLINE_IR_PROTOCOLS_PROTOCOLS_H_
+
+// The protocol encoders: a protocol and scancode into the pulses and
+// spaces the kernel's own encoder sends for them (this header; the
+// frame of each protocol family in protocol_*.cc), the parametric
+// protocols of kernel keymaps (parametric_protocols.h), and the scancode
+// text "PROTOCOL:SCANCODE" with ParseDefinition, which reads every
+// definition text (scancode.h). This room uses only the signal (ir/);
+// the databases use it, the transmitters do not.
+
+#include <cstdint>
+#include <string>
+
+#include "ir/ir_signal.h"
+
+namespace zapline::ir::protocols {
+
+// The consumer IR protocols a scancode can be given in, under the names
+// the kernel and ir-ctl use: rc5, rc5x_20, rc5_sz, jvc, sony12, sony15,
+// sony20, nec, necx, nec32, sanyo, rc6_0, rc6_6a_20, rc6_6a_24, rc6_6a_32,
+// rc6_mce, sharp, imon, rc_mm_12, rc_mm_24, rc_mm_32.
+//
+// Names are matched as ir-ctl matches them: case does not matter and
+// '_', '-' and ' ' are ignored, so "rc-5-sz", "RC5_SZ" and "rc5sz" are
+// one protocol (keymaps spell them with hyphens).
+bool IsProtocolName(const std::string& name);
+
+// The names above in the kernel's spelling and that order, for messages:
+// "rc5, rc5x_20, ..., rc_mm_32".
+std::string ScancodeProtocolNames();
+
+// `name` as ir-ctl compares protocol names: lower case, without '_', '-'
+// and ' '.
+std::string FoldedProtocolName(const std::string& name);
+
+// The kernel's spelling of the protocol `name` names ("rc5_sz" for
+// "rc-5-sz"), or null when it names none of the protocols above. The text
+// lives as long as the program.
+const char* KernelProtocolName(const std::string& name);
+
+// The scancode bits `protocol` carries (0x1f7f for rc5: address in bits
+// 12-8, command in bits 6-0). ir-ctl's -K sends a keymap's scancode with
+// the other bits dropped; EncodeScancode refuses them. Throws
+// DefinitionError for an unknown protocol.
+uint32_t ScancodeMask(const std::string& protocol);
+
+// One press of `scancode` in `protocol`: the frame as the kernel's own
+// encoder builds it, at the protocol's carrier. The durations alternate
+// pulse and space, beginning with a pulse; the final space is the silence
+// before the next frame may begin (the protocol's frame period, and at
+// least the gap its decoders wait for), so that presses sent one after
+// the other are read as separate presses. Throws DefinitionError for an
+// unknown protocol, and for a scancode with bits outside the protocol's
+// (the message gives the range).
+IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode);
+
+}  // namespace zapline::ir::protocols
+
+#endif  // ZAPLINE_IR_PROTOCOLS_PROTOCOLS_H_

@@ -1,0 +1,29 @@
+#ifndef ZAPLINE_IR_PROTOCOLS_SCANCODE_H_
+#define ZAPLINE_IR_PROTOCOLS_SCANCODE_H_
+
+#include <string>
+
+#include "ir/ir_signal.h"
+
+namespace zapline::ir::protocols {
+
+// Whether a definition text is a scancode, "PROTOCOL:SCANCODE" as
+// ir-keytable shows it and ir-ctl -S takes it ("nec:0x0401"): a name of
+// letters, digits, '_', '-' or ' ' and a colon. The protocol need not be
+// known: ParseScancode says what is wrong with it.
+bool LooksLikeScancode(const std::string& text);
+
+// "PROTOCOL:SCANCODE" (blanks around either part are ignored), the
+// scancode hexadecimal with 0x, octal with a leading 0, otherwise decimal,
+// at most 0xffffffff, as ir-ctl reads it. Encoded by EncodeScancode
+// (ir/protocols/protocols.h). Throws DefinitionError saying what is wrong.
+IrSignal ParseScancode(const std::string& text);
+
+// A signal definition text in any of its forms: a scancode, or a
+// recording as ParseRecording (ir/definition.h) reads it, which says what
+// the forms are. Throws DefinitionError.
+IrSignal ParseDefinition(const std::string& text);
+
+}  // namespace zapline::ir::protocols
+
+#endif  // ZAPLINE_IR_PROTOCOLS_SCANCODE_H_

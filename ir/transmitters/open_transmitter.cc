@@ -1,0 +1,45 @@
+#include "ir/transmitters/open_transmitter.h"
+
+#include <cerrno>
+
+#include "ir/transmitters/capture.h"
+#include "ir/transmitters/lirc_transmitter.h"
+
+namespace zapline::ir::transmitters {
+
+NameKind ClassifyName(const std::string& name, std::string* path) {
+  if (name.size() > 4 && name.compare(0, 4, "lirc") == 0 &&
+      name.find_first_not_of("0123456789", 4) == std::string::npos) {
+    *path = "/dev/" + name;
+    return NameKind::kLircDevice;
+  }
+  if (name.compare(0, 5, "/dev/") == 0 && name.size() > 5) {
+    *path = name;
+    return NameKind::kLircDevice;
+  }
+  if (name.find('/') != std::string::npos) {
+    *path = name;
+    return NameKind::kCaptureFile;
+  }
+  path->clear();
+  return NameKind::kInvalid;
+}
+
+std::unique_ptr<Transmitter> OpenTransmitter(const std::string& name) {
+  std::string path;
+  switch (ClassifyName(name, &path)) {
+    case NameKind::kLircDevice:
+      return LircTransmitter::Open(path, kAllEmitters);
+    case NameKind::kCaptureFile:
+      return std::make_unique<CaptureTransmitter>(path);
+    case NameKind::kInvalid:
+      break;
+  }
+  throw TransmitError("no RedRat3 called \"" + name +
+                      "\": name a LIRC device (lirc0 or /dev/lirc0) or a "
+                      "capture file (a path with a /, such as "
+                      "/tmp/zapline-capture.txt)",
+                      EINVAL);
+}
+
+}  // namespace zapline::ir::transmitters
