@@ -39,9 +39,10 @@ const char kLargest[] = "/lib/udev/rc_keymaps/dib0700_rc5.toml";
 struct Prefix {
   Prefix(const std::string& database, const std::string& device) {
     const std::string own = folder / "signals.txt";
-    ir::WriteFile(own,
-                  "[Box]\nKEY_NUMERIC_1 = rc5:0x70f\nKEY_NUMERIC_2 = rc5:0x715\n"
-                  "KEY_NUMERIC_3 = rc5:0x710\n");
+    ir::WriteFile(
+        own,
+        "[Box]\nKEY_NUMERIC_1 = rc5:0x70f\nKEY_NUMERIC_2 = rc5:0x715\n"
+        "KEY_NUMERIC_3 = rc5:0x710\n");
     program = ir::LayOutProgram(
         folder.Path(), "[General]\nRedRat3Name=" + capture +
                            "\nSignalDatabase=" +
@@ -124,7 +125,8 @@ std::string KeymapText(int64_t keys) {
 void ParseKeymap(benchmark::State& state) {
   const std::string text = KeymapText(state.range(0));
   for (auto _ : state) {
-    ir::databases::Keymap keymap = ir::databases::Keymap::Parse(text, "bench.toml");
+    ir::databases::Keymap keymap =
+        ir::databases::Keymap::Parse(text, "bench.toml");
     benchmark::DoNotOptimize(keymap.Tables().data());
   }
   state.SetBytesProcessed(state.iterations() *

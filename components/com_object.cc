@@ -56,7 +56,8 @@ std::string Utf8(const OLECHAR* text) {
 }
 
 BSTR NewBstr(const std::string& utf8) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
   if (size <= 0) throw std::bad_alloc();
   std::vector<OLECHAR> buffer(static_cast<size_t>(size));
   MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, buffer.data(), size);

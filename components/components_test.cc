@@ -234,7 +234,8 @@ TEST_F(Components, RedRat2ListedPortsAreOpenedAsLircDevices) {
 
 // The port's own work, on a transmitter that records: parse and send.
 TEST_F(Components, RedRat2PortSendsDefinitionsAndNamesABadWord) {
-  auto* port = new RedRat2Port(3, std::make_unique<ir::transmitters::CaptureTransmitter>(capture_));
+  auto* port = new RedRat2Port(
+      3, std::make_unique<ir::transmitters::CaptureTransmitter>(capture_));
   LONG number = 0;
   EXPECT_EQ(port->GetPortNumber(&number), S_OK);
   EXPECT_EQ(number, 3);
@@ -254,9 +255,11 @@ TEST_F(Components, KeepErrorInformationOnlyForTheirOwnInterfaces) {
   Ref<IRedRat3Connections> connections;
   ASSERT_EQ(Create(kRedRat3ConnectionsClass, connections), S_OK);
   Ref<ISupportErrorInfo> support;
-  ASSERT_EQ(connections->QueryInterface(IID_ISupportErrorInfo, support.OutVoid()),
+  ASSERT_EQ(
+      connections->QueryInterface(IID_ISupportErrorInfo, support.OutVoid()),
+      S_OK);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IRedRat3Connections::kIid),
             S_OK);
-  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IRedRat3Connections::kIid), S_OK);
   EXPECT_EQ(support->InterfaceSupportsErrorInfo(IRedRat3Device::kIid), S_FALSE);
   Ref<IRedRat3Device> wrong;
   EXPECT_EQ(connections->QueryInterface(IRedRat3Device::kIid, wrong.OutVoid()),

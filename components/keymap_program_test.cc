@@ -149,15 +149,15 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
   WriteFile(handmade / "raw.toml", kRaw);
   const std::string debian = std::string(kDebianKeymaps) + "/";
   const std::vector<Sample> samples = {
-      {debian + "anysee.toml", "anysee", true},                  // nec
+      {debian + "anysee.toml", "anysee", true},  // nec
       {debian + "allwinner_ba10_tv_box.toml", "allwinner_ba10_tv_box",
-       true},                                                   // nec, no variant
-      {debian + "behold.toml", "behold", true},                  // necx
-      {debian + "tivo.toml", "tivo", true},                      // nec32
-      {debian + "hauppauge.toml", "hauppauge", true},            // rc5
-      {debian + "streamzap.toml", "streamzap", true},            // rc-5-sz
-      {debian + "rc6_mce.toml", "rc6_mce", true},                // rc6_mce
-      {debian + "dish_network.toml", "Dish Network", false},     // pulse_distance
+       true},                                                 // nec, no variant
+      {debian + "behold.toml", "behold", true},               // necx
+      {debian + "tivo.toml", "tivo", true},                   // nec32
+      {debian + "hauppauge.toml", "hauppauge", true},         // rc5
+      {debian + "streamzap.toml", "streamzap", true},         // rc-5-sz
+      {debian + "rc6_mce.toml", "rc6_mce", true},             // rc6_mce
+      {debian + "dish_network.toml", "Dish Network", false},  // pulse_distance
       {debian + "xbox_dvd.toml", "xbox_dvd", true},
 
       {handmade / "sony12.toml", "sony12", true},

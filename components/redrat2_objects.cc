@@ -6,12 +6,13 @@
 
 namespace zapline::component {
 
-RedRat2Port::RedRat2Port(LONG number,
-                         std::unique_ptr<ir::transmitters::Transmitter> transmitter)
+RedRat2Port::RedRat2Port(
+    LONG number, std::unique_ptr<ir::transmitters::Transmitter> transmitter)
     : number_(number), transmitter_(std::move(transmitter)) {}
 
 HRESULT RedRat2Port::GetPortNumber(LONG* number) {
-  if (!number) return Fail(E_POINTER, "GetPortNumber needs a place for the number");
+  if (!number)
+    return Fail(E_POINTER, "GetPortNumber needs a place for the number");
   *number = number_;
   return S_OK;
 }
@@ -29,14 +30,15 @@ RedRat2Port* OpenPort(LONG number, LONG emitters) {
                             ": port N is the LIRC device /dev/lircN, so "
                             "numbers start at 0",
                             EINVAL);
-  return new RedRat2Port(
-      number, ir::transmitters::LircTransmitter::Open("/dev/lirc" + std::to_string(number),
-                                        emitters));
+  return new RedRat2Port(number,
+                         ir::transmitters::LircTransmitter::Open(
+                             "/dev/lirc" + std::to_string(number), emitters));
 }
 
 RedRat2Connections::RedRat2Connections() = default;
 
-RedRat2Connections::RedRat2Connections(std::vector<ir::transmitters::LircDevice> devices)
+RedRat2Connections::RedRat2Connections(
+    std::vector<ir::transmitters::LircDevice> devices)
     : listed_(true), devices_(std::move(devices)) {}
 
 const std::vector<ir::transmitters::LircDevice>& RedRat2Connections::Devices() {
@@ -66,16 +68,19 @@ HRESULT RedRat2Connections::GetItem(LONG index, IRedRat2Port** port) {
                   "there is no port at index " + std::to_string(index) +
                       ": " + std::to_string(devices.size()) +
                       " LIRC transmitters are connected");
-    const ir::transmitters::LircDevice& device = devices[static_cast<size_t>(index)];
-    *port = new RedRat2Port(
-        device.number, ir::transmitters::LircTransmitter::Open(device.path, ir::transmitters::kAllEmitters));
+    const ir::transmitters::LircDevice& device =
+        devices[static_cast<size_t>(index)];
+    *port = new RedRat2Port(device.number,
+                            ir::transmitters::LircTransmitter::Open(
+                                device.path, ir::transmitters::kAllEmitters));
     return S_OK;
   });
 }
 
 HRESULT RedRat2PortFactory::GetPortByNumber(LONG number, LONG option,
                                             IRedRat2Port** port) {
-  if (!port) return Fail(E_POINTER, "GetPortByNumber needs a place for the port");
+  if (!port)
+    return Fail(E_POINTER, "GetPortByNumber needs a place for the port");
   *port = nullptr;
   return Guard([&] {
     *port = OpenPort(number, option);

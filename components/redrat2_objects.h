@@ -16,7 +16,8 @@ namespace zapline::component {
 
 class RedRat2Port final : public Object<IRedRat2Port> {
  public:
-  RedRat2Port(LONG number, std::unique_ptr<ir::transmitters::Transmitter> transmitter);
+  RedRat2Port(LONG number,
+              std::unique_ptr<ir::transmitters::Transmitter> transmitter);
 
   HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
   HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
@@ -42,7 +43,8 @@ class RedRat2Connections final : public Object<IRedRat2Connections> {
  public:
   RedRat2Connections();
   // Tests list devices of their own.
-  explicit RedRat2Connections(std::vector<ir::transmitters::LircDevice> devices);
+  explicit RedRat2Connections(
+      std::vector<ir::transmitters::LircDevice> devices);
 
   HRESULT STDMETHODCALLTYPE Unused3() override { return NotProvided(3); }
   HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }

@@ -20,7 +20,8 @@ std::string TakeErrorDescription() {
 
 }  // namespace
 
-RedRat3Device::RedRat3Device(std::unique_ptr<ir::transmitters::Transmitter> transmitter)
+RedRat3Device::RedRat3Device(
+    std::unique_ptr<ir::transmitters::Transmitter> transmitter)
     : transmitter_(std::move(transmitter)) {}
 
 RedRat3Device::~RedRat3Device() {

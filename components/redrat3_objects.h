@@ -17,7 +17,8 @@ namespace zapline::component {
 
 class RedRat3Device final : public Object<IRedRat3Device> {
  public:
-  explicit RedRat3Device(std::unique_ptr<ir::transmitters::Transmitter> transmitter);
+  explicit RedRat3Device(
+      std::unique_ptr<ir::transmitters::Transmitter> transmitter);
   ~RedRat3Device() override;
 
 #define ZAPLINE_UNUSED_SLOT(n) \

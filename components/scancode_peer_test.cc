@@ -139,7 +139,8 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSends) {
     testing::ExpectNearPeer(ours[i].values,
                             AsTheKernelSendsIt(texts[i], theirs[i].values),
                             "ir-ctl");
-    std::vector<uint32_t> encoded = protocols::ParseScancode(texts[i]).durations;
+    std::vector<uint32_t> encoded =
+        protocols::ParseScancode(texts[i]).durations;
     encoded.pop_back();
     EXPECT_EQ(ours[i].values, encoded);
   }

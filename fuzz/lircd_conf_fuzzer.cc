@@ -33,7 +33,8 @@ void ExpectNamesWhere(const ir::databases::DatabaseError& error) {
 
 // A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
 // header aside with NO_HEAD_REP); without, it ends on the gap.
-void CheckGap(const ir::databases::LircRemote& remote, const ir::databases::LircButton& button,
+void CheckGap(const ir::databases::LircRemote& remote,
+              const ir::databases::LircButton& button,
               const ir::IrSignal& signal) {
   const auto sends = ir::databases::LircPressSends(remote, button);
   if (sends.size() != 1 || sends[0].size() != 1) return;
@@ -51,7 +52,8 @@ void CheckGap(const ir::databases::LircRemote& remote, const ir::databases::Lirc
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   try {
-    ir::databases::LircdConf conf = ir::databases::LircdConf::Parse(text, kFile);
+    ir::databases::LircdConf conf =
+        ir::databases::LircdConf::Parse(text, kFile);
     if (!ir::databases::IsLircRemoteFile(text)) std::abort();
     const auto& remotes = conf.Remotes();
     for (const ir::databases::LircRemote& remote : remotes) {

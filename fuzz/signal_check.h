@@ -33,7 +33,8 @@ inline void CheckSignal(const zapline::ir::IrSignal& signal) {
   if (signal.duty_cycle_percent > 99) std::abort();
   try {
     ir::CheckSignal(signal, "parsed signal");
-    if (!(ir::protocols::ParseDefinition(ir::FormatDefinition(signal)) == signal))
+    if (!(ir::protocols::ParseDefinition(ir::FormatDefinition(signal)) ==
+          signal))
       std::abort();
   } catch (const ir::DefinitionError&) {
     std::abort();

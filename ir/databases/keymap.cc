@@ -45,8 +45,8 @@ std::string Unsendable(const std::string& protocol,
             : loose == "rc6" ? "rc6_0, rc6_6a_20, rc6_6a_24, rc6_6a_32 or "
                                "rc6_mce"
                              : "rc_mm_12, rc_mm_24 or rc_mm_32");
-  return what +
-         " cannot be sent by Zapline; it sends " + protocols::ScancodeProtocolNames() +
+  return what + " cannot be sent by Zapline; it sends " +
+         protocols::ScancodeProtocolNames() +
          ", xbox_dvd, raw, pulse_distance, pulse_length and manchester";
 }
 
@@ -97,7 +97,8 @@ class TableReader {
     } else if (protocols::FoldedProtocolName(chosen) == "xboxdvd") {
       ReadParametric("pulse_distance", kXboxDvd, scancodes, true);
     } else {
-      table_->refusal = FileLine(file_, protocol_line_) + ": table " + Quoted(table_->name) + ": " +
+      table_->refusal = FileLine(file_, protocol_line_) + ": table " +
+                        Quoted(table_->name) + ": " +
                         Unsendable(protocol, variant);
       // Its scancodes are still read, so that a broken line is reported
       // whichever table is chosen.
@@ -192,7 +193,8 @@ class TableReader {
   // cannot be sent.
   void ReadScancodes(const toml::table& scancodes, const char* protocol) {
     const std::string table_protocol = protocol ? protocol : "";
-    const uint32_t table_mask = protocol ? protocols::ScancodeMask(protocol) : 0;
+    const uint32_t table_mask =
+        protocol ? protocols::ScancodeMask(protocol) : 0;
     for (const ScancodeLine& entry : Scancodes(scancodes)) {
       if (!protocol) {
         Add(entry.name, std::string(), entry.line);

@@ -20,9 +20,9 @@ namespace zapline::ir::databases {
 //   0x3085f009 = "KEY_NUMERIC_1"  a key: scancode = key name
 // A table may instead be of protocol "raw", its keys [[protocols.raw]]
 // entries { keycode = "KEY_X", raw = "+9000 -4500 ..." }, or of one of the
-// parametric protocols (ir/protocols/parametric_protocols.h) with their timings as
-// integer fields of the table. A key name given to several scancodes is
-// sent with the first of them, as ir-ctl -K does.
+// parametric protocols (ir/protocols/parametric_protocols.h) with their timings
+// as integer fields of the table. A key name given to several scancodes is sent
+// with the first of them, as ir-ctl -K does.
 //
 // Every table is checked when the file is read, so a bad scancode, raw
 // timing or parameter is reported with its file and line before anything

@@ -235,7 +235,8 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
   }
   // Where TOML has them, they are read.
   const Keymap accented = Keymap::Parse(
-      "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\" # \xc3\xbc\n"
+      "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\" "
+      "# \xc3\xbc\n"
       "protocol = 'nec' # '\n[protocols.scancodes]\n0x01 = \"KEY_\xc3\x89\"\n",
       kFile);
   EXPECT_EQ(accented.Find("t\xc3\xa9l\xc3\xa9", "KEY_\xc3\x89").Definition(),
@@ -279,7 +280,8 @@ TEST(Keymap, ReadsEveryKeymapDebianShips) {
     for (const Keymap::Table& table : keymap.Tables()) {
       if (!table.refusal.empty()) continue;
       for (const auto& [name, key] : table.keys) {
-        EXPECT_NO_THROW(protocols::ParseDefinition(key.Definition())) << key.Definition();
+        EXPECT_NO_THROW(protocols::ParseDefinition(key.Definition()))
+            << key.Definition();
         ++sendable_keys;
       }
     }

@@ -190,8 +190,9 @@ TEST(LircdConf, TogglesBetweenPressesOfARun) {
             (std::vector<uint32_t>{889, 889, 1778, 1778}));
   EXPECT_EQ(conf.Press("box", "KEY_POWER"), first);
   // The definition text a database hands over reads back to the press.
-  EXPECT_EQ(protocols::ParseDefinition(conf.PressDefinition("box", "KEY_POWER")),
-            second);
+  EXPECT_EQ(
+      protocols::ParseDefinition(conf.PressDefinition("box", "KEY_POWER")),
+      second);
 }
 
 TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {

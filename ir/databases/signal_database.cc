@@ -116,7 +116,8 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
   finish_signal();
 
   size_t count = 0;
-  for (const auto& entry : database.devices_) count += entry.second.signals.size();
+  for (const auto& entry : database.devices_)
+    count += entry.second.signals.size();
   if (count == 0)
     throw DatabaseError(file +
                         " holds no signals: see docs/signal-database.md for "

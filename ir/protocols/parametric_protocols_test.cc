@@ -89,7 +89,8 @@ TEST(ParametricProtocol, DescribesNamedProtocolsAsTheirEncodersSendThem) {
       EXPECT_EQ(Frame(parametric), Frame(named));
       EXPECT_EQ(parametric.carrier_hz, named.carrier_hz);
 
-      const uint32_t sony_address = address & 0x1f, sony_command = command & 0x7f;
+      const uint32_t sony_address = address & 0x1f,
+                     sony_command = command & 0x7f;
       EXPECT_EQ(Frame(sony.Encode(sony_address << 7 | sony_command)),
                 Frame(EncodeScancode("sony12",
                                      sony_address << 16 | sony_command)));

@@ -17,7 +17,8 @@
 
 int main(int argc, char** argv) {
   using zapline::ir::transmitters::kAllEmitters;
-  std::chrono::milliseconds lock_wait = zapline::ir::transmitters::kDeviceLockWait;
+  std::chrono::milliseconds lock_wait =
+      zapline::ir::transmitters::kDeviceLockWait;
   int32_t emitters = kAllEmitters;
   int arg = 1;
   for (; arg + 1 < argc && std::strncmp(argv[arg], "--", 2) == 0; arg += 2) {
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
     std::vector<zapline::ir::IrSignal> presses;
     for (int i = arg + 1; i < argc; ++i)
       presses.push_back(zapline::ir::protocols::ParseDefinition(argv[i]));
-    const auto device =
-        zapline::ir::transmitters::LircTransmitter::Open(argv[arg], emitters, lock_wait);
+    const auto device = zapline::ir::transmitters::LircTransmitter::Open(
+        argv[arg], emitters, lock_wait);
     for (const zapline::ir::IrSignal& press : presses) device->Send(press);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
