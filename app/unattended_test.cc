@@ -176,7 +176,8 @@ TEST(MessageTimeout, IsHowLongTheBoxWaitsForOk) {
     TempDir dir;
     zapline::FakeOs os;
     std::string settings = "[General]\r\nPort=1\r\n";
-    if (c.setting) settings += std::string("MessageTimeout=") + c.setting + "\r\n";
+    if (c.setting)
+      settings += std::string("MessageTimeout=") + c.setting + "\r\n";
     ShowOne(os, dir, "Zapline.exe", settings, "x");
     ASSERT_EQ(os.messages.size(), 1u);
     EXPECT_EQ(os.messages[0].timeout_ms, c.timeout_ms);

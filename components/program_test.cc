@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "components/program_prefix.h"
@@ -95,6 +97,46 @@ TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// For runs nobody watches: each failed run adds one line to the file that
+// LogFile names, beside the settings file when the path is relative
+// (whatever the current folder); a good run adds none. A log that cannot
+// be written changes nothing but the message, which says so.
+TEST_F(Program, LogFileGetsOneLinePerFailedRun) {
+  const std::string settings = "[General]\nRedRat3Name=" + capture_ +
+                               "\nSignalDatabase=" + database_ +
+                               "\nDeviceName=SkyBox\n";
+  const std::string message =
+      "RedRat3 COM Exception, Error:80070057, signal \"MENU\" not found for "
+      "device \"SkyBox\" in " + database_;
+  Settings(settings + "LogFile=zapline.log\n");
+  const std::string log = folder_ / "bin/zapline.log";
+  EXPECT_EQ(Start("1").status, 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
+  for (int i = 0; i < 2; ++i) {
+    const ProgramRun run = Start("MENU");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "zapline: " + message + "\n");
+  }
+  EXPECT_EQ(Start("0").status, 0);
+  std::istringstream lines(ReadFile(log));
+  const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    ASSERT_GT(line.size(), 20u) << line;
+    EXPECT_TRUE(std::regex_match(line.substr(0, 20), time)) << line;
+    EXPECT_EQ(line.substr(20), "zapline: " + message);
+  }
+  EXPECT_EQ(count, 2);
+
+  const std::string unwritable = folder_ / "missing/zapline.log";
+  Settings(settings + "LogFile=" + unwritable + "\n");
+  const ProgramRun run = Start("MENU");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "zapline: " + message +
+                            " This message could not be added to the log "
+                            "file \"" + unwritable + "\".\n");
 }
 
 }  // namespace
