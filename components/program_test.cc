@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -99,6 +99,17 @@ TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
   EXPECT_EQ(run.status, 1);
 }
 
+// Whether `text` begins with a date and time, "2026-03-07 18:05:09 ".
+bool BeginsWithATime(const std::string& text) {
+  const std::string shape = "0000-00-00 00:00:00 ";
+  if (text.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 // For runs nobody watches: each failed run adds one line to the file that
 // LogFile names, beside the settings file when the path is relative
 // (whatever the current folder); a good run adds none. A log that cannot
@@ -121,12 +132,11 @@ TEST_F(Program, LogFileGetsOneLinePerFailedRun) {
   }
   EXPECT_EQ(Start("0").status, 0);
   std::istringstream lines(ReadFile(log));
-  const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
-    ASSERT_GT(line.size(), 20u) << line;
-    EXPECT_TRUE(std::regex_match(line.substr(0, 20), time)) << line;
-    EXPECT_EQ(line.substr(20), "zapline: " + message);
+    EXPECT_TRUE(BeginsWithATime(line)) << line;
+    EXPECT_EQ(line.substr(std::min<size_t>(20, line.size())),
+              "zapline: " + message);
   }
   EXPECT_EQ(count, 2);
 
