@@ -2,9 +2,36 @@
 
 #include <string>
 
+#include "platform/format.h"
+#include "platform/message.h"
+#include "platform/os.h"
 #include "redrat2/send_via_redrat2.h"
 #include "redrat3/send_via_redrat3.h"
 #include "settings/settings_path.h"
+
+namespace {
+
+// The box's timer takes at most 0x7FFFFFFF ms (24 days); 0 or less waits.
+DWORD TimeoutMilliseconds(int seconds) {
+  const int kLongest = 0x7FFFFFFF / 1000;
+  if (seconds <= 0) return 0;
+  return static_cast<DWORD>(seconds < kLongest ? seconds : kLongest) * 1000u;
+}
+
+// One line in the log file: local date and time, the program's name and
+// the text, which loses its line breaks.
+std::string LogLine(const zapline::LocalTime& t, const std::string& name,
+                    const std::string& text) {
+  std::string line =
+      zapline::Format("%04d-%02d-%02d %02d:%02d:%02d %s: %s", t.year, t.month,
+                      t.day, t.hour, t.minute, t.second, name.c_str(),
+                      text.c_str());
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+}  // namespace
 
 BOOL CZaplineApp::InitInstance() {
   CoInitialize(nullptr);  // its result is not examined: a failure shows later
@@ -31,4 +58,21 @@ void CZaplineApp::SendButtons() {
   } else {
     SendViaRedRat2(*this, buttons);
   }
+}
+
+int CZaplineApp::DoMessageBox(const std::string& text, UINT type, UINT) {
+  const std::string log_file = GetProfileString("General", "LogFile", "");
+  const int timeout =
+      static_cast<int>(GetProfileInt("General", "MessageTimeout", 0));
+  std::string shown = text;
+  if (!log_file.empty()) {
+    zapline::Os& os = zapline::CurrentOs();
+    const std::string path = zapline::PathBeside(ProfileName(), log_file);
+    // An unwritable log changes nothing but the message, which says so.
+    if (!os.AppendLine(path, LogLine(os.Now(), AfxMessageTitle(), text)))
+      shown += zapline::Format(
+          " This message could not be added to the log file \"%s\".",
+          path.c_str());
+  }
+  return AfxShowMessageBox(shown, type, TimeoutMilliseconds(timeout));
 }

@@ -1,6 +1,8 @@
 #ifndef ZAPLINE_APP_ZAPLINE_APP_H_
 #define ZAPLINE_APP_ZAPLINE_APP_H_
 
+#include <string>
+
 #include "platform/winapp.h"
 
 // The application: each start is one run, done by the start-up hook.
@@ -14,6 +16,12 @@ class CZaplineApp : public CWinApp {
 
   // The run: settings file, command line, choice of transmitter.
   void SendButtons();
+
+  // Each message also goes to the log file that LogFile names, and its
+  // box closes by itself after MessageTimeout seconds: both read only
+  // when there is a message, so that a good run reads nothing more.
+  int DoMessageBox(const std::string& text, UINT type,
+                   UINT help_context) override;
 };
 
 #endif  // ZAPLINE_APP_ZAPLINE_APP_H_

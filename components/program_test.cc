@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "components/program_prefix.h"
@@ -95,6 +97,56 @@ TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// Whether `text` begins with a date and time, "2026-03-07 18:05:09 ".
+bool BeginsWithATime(const std::string& text) {
+  const std::string shape = "0000-00-00 00:00:00 ";
+  if (text.size() < shape.size()) return false;
+  for (size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (shape[i] == '0' ? !digit : text[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+// For runs nobody watches: each failed run adds one line to the file that
+// LogFile names, beside the settings file when the path is relative
+// (whatever the current folder); a good run adds none. A log that cannot
+// be written changes nothing but the message, which says so.
+TEST_F(Program, LogFileGetsOneLinePerFailedRun) {
+  const std::string settings = "[General]\nRedRat3Name=" + capture_ +
+                               "\nSignalDatabase=" + database_ +
+                               "\nDeviceName=SkyBox\n";
+  const std::string message =
+      "RedRat3 COM Exception, Error:80070057, signal \"MENU\" not found for "
+      "device \"SkyBox\" in " + database_;
+  Settings(settings + "LogFile=zapline.log\n");
+  const std::string log = folder_ / "bin/zapline.log";
+  EXPECT_EQ(Start("1").status, 0);
+  EXPECT_FALSE(std::filesystem::exists(log));
+  for (int i = 0; i < 2; ++i) {
+    const ProgramRun run = Start("MENU");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "zapline: " + message + "\n");
+  }
+  EXPECT_EQ(Start("0").status, 0);
+  std::istringstream lines(ReadFile(log));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(BeginsWithATime(line)) << line;
+    EXPECT_EQ(line.substr(std::min<size_t>(20, line.size())),
+              "zapline: " + message);
+  }
+  EXPECT_EQ(count, 2);
+
+  const std::string unwritable = folder_ / "missing/zapline.log";
+  Settings(settings + "LogFile=" + unwritable + "\n");
+  const ProgramRun run = Start("MENU");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "zapline: " + message +
+                            " This message could not be added to the log "
+                            "file \"" + unwritable + "\".\n");
 }
 
 }  // namespace

@@ -9,6 +9,11 @@ by the suite's box reader when the box appears, so it shows which objects
 were already released before the message and which only after it.
 "{short:PATH}" in a box or call stands for the short form of the Windows
 path PATH, as the prefix's drive gives it.
+
+A case may also run the program where no one can see a box (`unseen`: a
+window station that is not visible), leave its box for the program to
+close (`click`), bound how long the run takes, and name the event log
+entries and the log files' lines that must follow.
 """
 
 import os
@@ -108,6 +113,18 @@ def redrat3_ready(signals=len(SIGNALS.splitlines()) - 1):
             'RedRat3Device#2 SetSignalDatabase SignalDatabase#3 -> 0']
 
 
+def with_general(ini, *lines):
+    """The settings `ini` with `lines` added at the top of [General]."""
+    head, marker, rest = ini.partition('[General]\n')
+    assert marker, 'no [General] section'
+    return head + marker + ''.join(line + '\n' for line in lines) + rest
+
+
+def unwritable(text, path):
+    """A message as shown when the log file cannot be written."""
+    return f'{text} This message could not be added to the log file "{path}".'
+
+
 @dataclass
 class Case:
     name: str
@@ -121,6 +138,16 @@ class Case:
     files: dict = field(default_factory=dict)  # Windows path -> text
     # Objects still alive when the DLL goes, that are not the program's.
     leaks: list = field(default_factory=list)
+    unseen: bool = False  # in a window station that is not visible
+    click: bool = True  # whether the user presses OK in each box
+    # (shortest, longest) seconds from the start to the end of the run.
+    took: tuple = None
+    # The texts the program writes to the event log (source Zapline,
+    # error events), in order.
+    events: list = field(default_factory=list)
+    # Windows path -> the lines "TITLE: TEXT" it holds after the run, each
+    # after a date and time; None: the file must not be there.
+    log_files: dict = field(default_factory=dict)
 
     def command_line(self):
         return self.command.replace('{exe}', self.program)
@@ -413,6 +440,70 @@ def cases(source_dir):
                     'delete SignalDatabase#2',
                     box('RedRat3 COM Exception, Error:80004003, '),
                     'delete RedRat3Connections#1']),
+
+        # Nobody can see a box: the message goes to the event log and to
+        # the log file, and the run ends at once.
+        Case('unseen-station-failure', '{exe} 1,Mute',
+             ini=with_general(redrat2, 'LogFile=zapline.log'),
+             components='ports 1', unseen=True, took=(0, 30),
+             events=[not_found('Mute')],
+             log_files={r'C:\Zapline\zapline.log':
+                        ['Zapline: ' + not_found('Mute')]},
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        Case('unseen-station-usage', '{exe}', ini=redrat2, unseen=True,
+             took=(0, 30), events=[USAGE]),
+        Case('unseen-station-good-run', '{exe} 1,DELAY,2',
+             ini=with_general(redrat2, 'LogFile=zapline.log'),
+             components='ports 1', unseen=True,
+             log_files={r'C:\Zapline\zapline.log': None},
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    sent2('RedRat2Port#2', '2'),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        # Nobody presses OK: the box closes by itself after a second.
+        Case('message-timeout', '{exe} 1,Mute',
+             ini=with_general(redrat2, 'MessageTimeout=1'),
+             components='ports 1', click=False, took=(0.9, 15),
+             boxes=[('Zapline', not_found('Mute'))],
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    box(not_found('Mute')),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        # One line per failed run, beside the settings file of the copy
+        # that failed, signed with its name; none for a good run.
+        Case('log-file-failed-run', '{exe} 5,9',
+             program=r'C:\Tools\Tuner.exe',
+             ini='[General]\nPort=1\nLogFile=Logs\\tuner.log\n'
+                 '[Buttons]\n5=five\n',
+             files={r'C:\Tools\Logs\tuner.log': '2026-01-02 03:04:05 Tuner: '
+                    'an earlier failure\n'},
+             components='ports 1',
+             boxes=[('Tuner', not_found('9', r'C:\Tools\Tuner.ini'))],
+             log_files={r'C:\Tools\Logs\tuner.log': [
+                 'Tuner: an earlier failure',
+                 'Tuner: ' + not_found('9', r'C:\Tools\Tuner.ini')]},
+             calls=[*first_port(), 'RedRat2Port#2 SendSignal "five" -> 0',
+                    box(not_found('9', r'C:\Tools\Tuner.ini'), 'Tuner'),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        Case('log-file-good-run', '{exe} 1,0',
+             ini=with_general(redrat2, r'LogFile=C:\Logs\zapline.log'),
+             files={r'C:\Logs\placeholder.txt': ''},
+             components='ports 1',
+             log_files={r'C:\Logs\zapline.log': None},
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    sent2('RedRat2Port#2', '0'),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+        # A log that cannot be written: the run as without one, and the
+        # box says so.
+        Case('log-file-unwritable', '{exe} 1,Mute',
+             ini=with_general(redrat2, r'LogFile=C:\No such folder\zapline.log'),
+             components='ports 1',
+             boxes=[('Zapline', unwritable(not_found('Mute'),
+                                           r'C:\No such folder\zapline.log'))],
+             calls=[*first_port(), sent2('RedRat2Port#2', '1'),
+                    box(unwritable(not_found('Mute'),
+                                   r'C:\No such folder\zapline.log')),
+                    'delete RedRat2Port#2', 'delete RedRat2Connections#1']),
+
         Case('redrat3-signal-database-unregistered', '{exe} Power', ini=redrat3,
              files=signals,
              components='register RedRat2Connections RedRat2PortObject RedRat3Connections',

@@ -16,6 +16,12 @@
 //   appears, "exit STATUS" when the program ends; "error TEXT" when it
 //   cannot go on (the program is then ended).
 //
+//   ZaplineTestUser run-unseen HEX_COMMAND_LINE CURRENT_DIRECTORY LOG
+//   The same, with the program on a desktop of a window station that is
+//   not visible, as a service or a task run without a logged-on user
+//   gets one: no one could press OK there. Its windows are still found
+//   and reported.
+//
 //   ZaplineTestUser version FILE
 //   Prints a JSON object: the version resource's fixed versions and
 //   strings, the resource types the file carries and its manifest.
@@ -161,6 +167,49 @@ struct Search {
   std::vector<HWND> found;
 };
 
+// A window station of our own, which is not visible (only the
+// interactive one, WinSta0, is), with one desktop in it.
+class UnseenDesktop {
+ public:
+  UnseenDesktop() {
+    name_ = L"ZaplineUnseen" + std::to_wstring(GetCurrentProcessId());
+    station_ = CreateWindowStationW(name_.c_str(), 0, WINSTA_ALL_ACCESS,
+                                    nullptr);
+    if (!station_) return;
+    // A desktop is made in the caller's own window station.
+    const HWINSTA own = GetProcessWindowStation();
+    if (!SetProcessWindowStation(station_)) return;
+    desktop_ = CreateDesktopW(L"Default", nullptr, nullptr, 0, GENERIC_ALL,
+                              nullptr);
+    SetProcessWindowStation(own);
+    name_ += L"\\Default";
+  }
+  ~UnseenDesktop() {
+    if (desktop_) CloseDesktop(desktop_);
+    if (station_) CloseWindowStation(station_);
+  }
+  UnseenDesktop(const UnseenDesktop&) = delete;
+  UnseenDesktop& operator=(const UnseenDesktop&) = delete;
+
+  // Whether it was made, and is not visible.
+  bool Ready() const {
+    USEROBJECTFLAGS flags = {};
+    DWORD needed = 0;
+    return desktop_ &&
+           GetUserObjectInformationW(station_, UOI_FLAGS, &flags,
+                                     sizeof flags, &needed) &&
+           !(flags.dwFlags & WSF_VISIBLE);
+  }
+  // For STARTUPINFO.lpDesktop: STATION\DESKTOP.
+  wchar_t* Name() { return &name_[0]; }
+  HDESK desktop() const { return desktop_; }
+
+ private:
+  std::wstring name_;
+  HWINSTA station_ = nullptr;
+  HDESK desktop_ = nullptr;
+};
+
 BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
   auto* search = reinterpret_cast<Search*>(param);
   DWORD process = 0;
@@ -170,9 +219,15 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
   return TRUE;
 }
 
-std::vector<HWND> VisibleWindowsOf(DWORD process) {
+// On our own desktop, or on `desktop`.
+std::vector<HWND> VisibleWindowsOf(DWORD process, HDESK desktop) {
   Search search{process, {}};
-  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  if (desktop) {
+    EnumDesktopWindows(desktop, CollectWindow,
+                       reinterpret_cast<LPARAM>(&search));
+  } else {
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+  }
   return search.found;
 }
 
@@ -184,11 +239,22 @@ std::wstring FromHex(const std::string& hex) {
 }
 
 int Run(const std::wstring& command_line, const std::wstring& directory,
-        const std::wstring& log) {
+        const std::wstring& log, bool unseen) {
   std::vector<wchar_t> line(command_line.begin(), command_line.end());
   line.push_back(L'\0');
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
+  UnseenDesktop desktop;
+  HDESK watched = nullptr;
+  if (unseen) {
+    if (!desktop.Ready()) {
+      Print("error no window station that is not visible: " +
+            std::to_string(GetLastError()));
+      return 2;
+    }
+    startup.lpDesktop = desktop.Name();
+    watched = desktop.desktop();
+  }
   PROCESS_INFORMATION process = {};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
                       nullptr, directory.c_str(), &startup, &process)) {
@@ -204,7 +270,8 @@ int Run(const std::wstring& command_line, const std::wstring& directory,
   int status = 0;
   for (;;) {
     const bool ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-    const std::vector<HWND> windows = VisibleWindowsOf(process.dwProcessId);
+    const std::vector<HWND> windows =
+        VisibleWindowsOf(process.dwProcessId, watched);
     const std::set<HWND> now(windows.begin(), windows.end());
     for (auto it = shown.begin(); it != shown.end();) {
       it = now.count(it->first) ? std::next(it) : shown.erase(it);
@@ -377,12 +444,12 @@ int ShowFile(const std::wstring& path) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (mode == L"run" && argc == 5)
-    return Run(FromHex(Utf8(argv[2])), argv[3], argv[4]);
+  if ((mode == L"run" || mode == L"run-unseen") && argc == 5)
+    return Run(FromHex(Utf8(argv[2])), argv[3], argv[4], mode != L"run");
   if (mode == L"version" && argc == 3) return ShowVersion(argv[2]);
   if (mode == L"short" && argc == 3) return ShowShortPath(argv[2]);
   if (mode == L"read" && argc == 3) return ShowFile(argv[2]);
-  Print("error usage: ZaplineTestUser run HEX_COMMAND_LINE DIRECTORY LOG | "
-        "version FILE | short PATH | read PATH");
+  Print("error usage: ZaplineTestUser run|run-unseen HEX_COMMAND_LINE "
+        "DIRECTORY LOG | version FILE | short PATH | read PATH");
   return 2;
 }

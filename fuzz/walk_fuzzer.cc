@@ -20,7 +20,8 @@ class QuietOs : public zapline::Os {
  public:
   std::string ModuleFileName() override { return "/fuzz/zapline"; }
   std::vector<std::string> Arguments() override { return {}; }
-  void ShowMessage(const std::string&, const std::string&, UINT) override {
+  void ShowMessage(const std::string&, const std::string&, UINT,
+                   DWORD) override {
     std::abort();  // the walk never shows anything itself
   }
   void Sleep(DWORD milliseconds) override {

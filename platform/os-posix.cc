@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/os.h"
 #include "platform/system_arguments.h"
 
@@ -83,16 +83,9 @@ class PosixOs : public Os {
 
   std::vector<std::string> Arguments() override { return g_arguments; }
 
-  // No desktop to put a box on: the message is one line on standard
-  // error, prefixed with the program's name.
   void ShowMessage(const std::string& title, const std::string& text,
-                   UINT) override {
-    std::string line = title + ": " + text;
-    for (char& c : line)
-      if (c == '\n' || c == '\r') c = ' ';
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+                   UINT type, DWORD timeout_ms) override {
+    ShowSystemMessage(title, text, type, timeout_ms);
   }
 
   void Sleep(DWORD milliseconds) override {

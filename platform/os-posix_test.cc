@@ -16,7 +16,8 @@ namespace {
 // line breaks a token or a component's description brings.
 TEST(PosixMessage, IsOneLineOnStandardError) {
   testing::internal::CaptureStderr();
-  zapline::SystemOs().ShowMessage("zapline", "first\r\nsecond\nthird", MB_OK);
+  zapline::SystemOs().ShowMessage("zapline", "first\r\nsecond\nthird", MB_OK,
+                                   0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "zapline: first  second third\n");
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/message.h"
 #include "platform/module_path.h"
 #include "platform/os.h"
 
@@ -108,8 +109,8 @@ class Win32Os : public Os {
   }
 
   void ShowMessage(const std::string& title, const std::string& text,
-                   UINT type) override {
-    MessageBoxA(nullptr, text.c_str(), title.c_str(), type);
+                   UINT type, DWORD timeout_ms) override {
+    ShowSystemMessage(title, text, type, timeout_ms);
   }
 
   void Sleep(DWORD milliseconds) override { ::Sleep(milliseconds); }

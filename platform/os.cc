@@ -1,10 +1,18 @@
 #include "platform/os.h"
 
+#include "platform/message.h"
+
 namespace zapline {
 
 namespace {
 Os* g_replacement = nullptr;
 }  // namespace
+
+bool Os::AppendLine(const std::string& path, const std::string& line) {
+  return AppendLineToFile(path, line);
+}
+
+LocalTime Os::Now() { return LocalTimeNow(); }
 
 Os& CurrentOs() { return g_replacement ? *g_replacement : SystemOs(); }
 

@@ -10,6 +10,12 @@
 
 namespace zapline {
 
+// The local date and time, to the second.
+struct LocalTime {
+  int year, month, day;  // month and day from 1
+  int hour, minute, second;
+};
+
 // The few operating-system services the program's own logic reaches. The
 // system's implementation is chosen by the build; tests put an in-memory
 // one in its place.
@@ -22,15 +28,22 @@ class Os {
   // The command-line arguments after the program name, as the C runtime
   // split them.
   virtual std::vector<std::string> Arguments() = 0;
-  // A modal message box; returns when the user has closed it.
+  // Tells the user `text`: a modal box titled `title` that returns when
+  // the user has closed it, or by itself after `timeout_ms` as if OK was
+  // pressed (0: it waits for OK). Where nobody can see a box, the system's
+  // own record of such messages takes it instead (one message per call).
   virtual void ShowMessage(const std::string& title, const std::string& text,
-                           UINT type) = 0;
+                           UINT type, DWORD timeout_ms) = 0;
   // A plain blocking pause of the calling thread.
   virtual void Sleep(DWORD milliseconds) = 0;
   // The settings file at `path`, for lookups.
   virtual std::unique_ptr<Profile> OpenSettings(const std::string& path) {
     return OpenProfile(path);
   }
+  // Appends `line` and a line end to the file at `path`, which is made
+  // when missing; false when the line could not be written whole.
+  virtual bool AppendLine(const std::string& path, const std::string& line);
+  virtual LocalTime Now();
 };
 
 // The system's own services (one implementation per platform).

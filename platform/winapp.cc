@@ -59,19 +59,27 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry,
 
 CWinApp* AfxGetApp() { return g_app; }
 
-int AfxMessageBox(const std::string& text, UINT type, UINT) {
-  std::string title;
-  if (g_app && !g_app->AppName().empty()) {
-    title = g_app->AppName();
-  } else {
-    title = zapline::BaseNameWithoutExtension(
-        zapline::CurrentOs().ModuleFileName());
-  }
+int CWinApp::DoMessageBox(const std::string& text, UINT type, UINT) {
+  return AfxShowMessageBox(text, type);
+}
+
+int AfxMessageBox(const std::string& text, UINT type, UINT help_context) {
+  if (!g_app) return AfxShowMessageBox(text, type);
+  ++g_app->messages_shown_;
+  return g_app->DoMessageBox(text, type, help_context);
+}
+
+std::string AfxMessageTitle() {
+  if (g_app && !g_app->AppName().empty()) return g_app->AppName();
+  return zapline::BaseNameWithoutExtension(
+      zapline::CurrentOs().ModuleFileName());
+}
+
+int AfxShowMessageBox(const std::string& text, UINT type, DWORD timeout_ms) {
   // As the framework: an OK or OK/Cancel box that names no icon gets the
   // warning icon.
   if ((type & 0xF0u) == 0 && (type & 0x0Fu) <= 1u) type |= MB_ICONEXCLAMATION;
-  if (g_app) ++g_app->messages_shown_;
-  zapline::CurrentOs().ShowMessage(title, text, type);
+  zapline::CurrentOs().ShowMessage(AfxMessageTitle(), text, type, timeout_ms);
   return IDOK;
 }
 

@@ -49,6 +49,11 @@ class CWinApp {
 
   const std::string& AppName() const { return app_name_; }
 
+  // Where AfxMessageBox sends each message. The application may override
+  // it to do more around the box; the framework's own shows the box.
+  virtual int DoMessageBox(const std::string& text, UINT type,
+                           UINT help_context);
+
   // How many message boxes were shown while this was the application.
   int MessageBoxesShown() const { return messages_shown_; }
 
@@ -65,10 +70,20 @@ class CWinApp {
 // The one application object: the last one constructed, until it ends.
 CWinApp* AfxGetApp();
 
-// A modal box with the application's name as its title; the type gets the
-// warning icon when it names none, as the framework does. Returns IDOK.
+// A message for the user, through the application's DoMessageBox.
+// Returns IDOK.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK,
                   UINT help_context = 0);
+
+// The box itself: the application's name (the program's without one) as
+// its title; the type gets the warning icon when it names none, as the
+// framework does. It closes by itself after `timeout_ms` as if OK was
+// pressed; 0 waits for OK. Returns IDOK.
+int AfxShowMessageBox(const std::string& text, UINT type,
+                      DWORD timeout_ms = 0);
+
+// The name a message is signed with: the application's, or the program's.
+std::string AfxMessageTitle();
 
 // The framework's start: runs the application object's start-up hook and
 // returns the process exit status.

@@ -112,10 +112,10 @@ TEST(FakeComponents, LogsTextArgumentsAsTheyArrived) {
 
 TEST(FakeComponents, MessagesAndPausesLandInTheLog) {
   Scenario scenario;
-  scenario.os.ShowMessage("Zapline", "first", MB_OK);
+  scenario.os.ShowMessage("Zapline", "first", MB_OK, 0);
   scenario.os.Sleep(100);
   scenario.Note("between");
-  scenario.os.ShowMessage("Zapline", "second", MB_OK);
+  scenario.os.ShowMessage("Zapline", "second", MB_OK, 0);
   EXPECT_EQ(scenario.Log(), (Lines{"message: first", "sleep 100",
                                    "-- between --", "message: second"}));
 }

@@ -11,14 +11,21 @@
 namespace zapline {
 
 // An in-memory operating system: a chosen executable path and command
-// line; message boxes and pauses are recorded, nothing waits. It takes the
-// system's place for as long as it exists.
+// line, a clock that stands still; message boxes and pauses are recorded,
+// nothing waits. Lines appended to files are recorded, and written to the
+// real files (set `appendable` false to have every append fail). It takes
+// the system's place for as long as it exists.
 class FakeOs : public Os {
  public:
   struct Message {
     std::string title;
     std::string text;
     UINT type;
+    DWORD timeout_ms;
+  };
+  struct Appended {
+    std::string path;
+    std::string line;
   };
 
   FakeOs() : previous_(ReplaceOs(this)) {}
@@ -29,14 +36,19 @@ class FakeOs : public Os {
   std::string ModuleFileName() override { return module_file_name; }
   std::vector<std::string> Arguments() override { return arguments; }
   void ShowMessage(const std::string& title, const std::string& text,
-                   UINT type) override {
-    messages.push_back({title, text, type});
+                   UINT type, DWORD timeout_ms) override {
+    messages.push_back({title, text, type, timeout_ms});
     if (on_message) on_message(text);
   }
   void Sleep(DWORD milliseconds) override {
     sleeps.push_back(milliseconds);
     if (on_sleep) on_sleep(milliseconds);
   }
+  bool AppendLine(const std::string& path, const std::string& line) override {
+    appended.push_back({path, line});
+    return appendable && SystemOs().AppendLine(path, line);
+  }
+  LocalTime Now() override { return now; }
   // The real settings file, with every lookup recorded in `lookups` as
   // "Section/Key" (and how often the file was opened in `opened`).
   std::unique_ptr<Profile> OpenSettings(const std::string& path) override {
@@ -57,6 +69,9 @@ class FakeOs : public Os {
   std::vector<DWORD> sleeps;
   std::vector<std::string> lookups;
   int opened = 0;
+  std::vector<Appended> appended;
+  bool appendable = true;
+  LocalTime now = {2026, 3, 7, 18, 5, 9};
   // Lets a test see where in a sequence of calls a box or pause came.
   std::function<void(const std::string&)> on_message;
   std::function<void(DWORD)> on_sleep;
