@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST(SettingsReads, EachKeyOnlyWhenTheRunNeedsIt) {
     fake::Config config;
     Lines lookups;
   } cases[] = {
-      {"usage", kRedRat2Settings, "", {}, {kLogFile, kTimeout, kMessage}},
+      {"usage: no setting at all", kRedRat2Settings, "", {}, {kMessage}},
       {"redrat2: every token once, when reached, never DELAY",
        kRedRat2Settings,
        "1,DELAY,3,1",
@@ -91,10 +92,17 @@ TEST(SettingsReads, EachKeyOnlyWhenTheRunNeedsIt) {
     CZaplineApp app;
     app.InitInstance();
     EXPECT_EQ(scenario.os.lookups, c.lookups);
-    // A good run has nothing to log.
-    EXPECT_EQ(scenario.os.appended.size(), scenario.os.messages.size());
-    // The file is opened once per run, however many lookups follow.
-    EXPECT_EQ(scenario.os.opened, c.lookups.empty() ? 0 : 1);
+    // Each message that read LogFile is logged; a good run has nothing
+    // to log.
+    const auto logs = std::count(c.lookups.begin(), c.lookups.end(),
+                                 std::string(kLogFile));
+    EXPECT_EQ(scenario.os.appended.size(), static_cast<size_t>(logs));
+    // The file is opened once per run, however many lookups follow, and
+    // not at all for a run that looks nothing up.
+    const bool looked_up = std::any_of(
+        c.lookups.begin(), c.lookups.end(),
+        [](const std::string& key) { return key != kMessage; });
+    EXPECT_EQ(scenario.os.opened, looked_up ? 1 : 0);
   }
 }
 

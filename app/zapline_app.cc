@@ -47,7 +47,10 @@ void CZaplineApp::SendButtons() {
   ParseCommandLine(command_line);
   std::string buttons = command_line.m_strFileName;
   if (buttons.empty()) {
-    AfxMessageBox("Usage: Zapline ButtonsToSend", MB_OK, 0);
+    // A start without a list reads no settings, so the usage box is the
+    // framework's own: never logged, never closed by a timeout. Where no
+    // one can see it, it still goes to the event log.
+    CWinApp::DoMessageBox("Usage: Zapline ButtonsToSend", MB_OK, 0);
     return;
   }
 

@@ -65,7 +65,6 @@ int CWinApp::DoMessageBox(const std::string& text, UINT type, UINT) {
 
 int AfxMessageBox(const std::string& text, UINT type, UINT help_context) {
   if (!g_app) return AfxShowMessageBox(text, type);
-  ++g_app->messages_shown_;
   return g_app->DoMessageBox(text, type, help_context);
 }
 
@@ -79,6 +78,8 @@ int AfxShowMessageBox(const std::string& text, UINT type, DWORD timeout_ms) {
   // As the framework: an OK or OK/Cancel box that names no icon gets the
   // warning icon.
   if ((type & 0xF0u) == 0 && (type & 0x0Fu) <= 1u) type |= MB_ICONEXCLAMATION;
+  // Counted where it is shown, whichever way it came.
+  if (g_app) ++g_app->messages_shown_;
   zapline::CurrentOs().ShowMessage(AfxMessageTitle(), text, type, timeout_ms);
   return IDOK;
 }

@@ -58,7 +58,7 @@ class CWinApp {
   int MessageBoxesShown() const { return messages_shown_; }
 
  private:
-  friend int AfxMessageBox(const std::string&, UINT, UINT);
+  friend int AfxShowMessageBox(const std::string&, UINT, DWORD);
   zapline::Profile& OpenedProfile();
 
   std::string app_name_;
