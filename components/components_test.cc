@@ -145,7 +145,8 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
   EXPECT_EQ(none.Get(), nullptr);
   EXPECT_EQ(Description(connections.Get()),
             "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
-            "/dev/lirc0) or a capture file (a path with a /, such as "
+            "/dev/lirc0), the LIRC daemon (lircd, lircd:/path/to/socket or "
+            "lircd:HOST:PORT) or a capture file (a path with a /, such as "
             "/tmp/zapline-capture.txt)");
   EXPECT_EQ(connections->GetDevice(Text("/dev/lirc999"), none.Out()),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
