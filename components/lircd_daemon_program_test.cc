@@ -117,6 +117,21 @@ TEST(LircdDaemonProgram, ARunSendsWhatIrsendSendsWithThePausesBetween) {
   }
 }
 
+TEST(LircdDaemonProgram, TheExampleSettingsSendThroughLircd) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  TempFolder folder;
+  LircdDaemon lircd(folder.Path(), kMceusb);
+  ASSERT_TRUE(lircd.Running());
+  Program program(WithRedRat3Name(
+      ReadFile(ZAPLINE_SOURCE_DIR "/examples/linux/zapline-lircd.ini"),
+      "lircd:" + lircd.Socket()));
+  const ProgramRun run = program.Run("KEY_1,KEY_0,DELAY,KEY_OK");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::vector<LircdDaemon::Command> commands = lircd.Commands();
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[2].text, "SEND_ONCE mceusb KEY_OK");
+}
+
 // Errors of the settings and the list found before the first press.
 TEST(LircdDaemonProgram, WhatCannotWorkIsRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(testing::LircdInstalled());
