@@ -89,7 +89,8 @@ TEST(LircdDaemonProgram, ARunSendsWhatIrsendSendsWithThePausesBetween) {
     LircdDaemon their_lircd(theirs.Path(), kMceusb);
     ASSERT_TRUE(ours_lircd.Running() && their_lircd.Running());
     std::string name = "lircd:" + ours_lircd.Socket();
-    if (c.network) name = "lircd:127.0.0.1:" + std::to_string(ours_lircd.Port());
+    if (c.network)
+      name = "lircd:127.0.0.1:" + std::to_string(ours_lircd.Port());
     if (c.environment) {
       name = "lircd";
       setenv("LIRC_SOCKET_PATH", ours_lircd.Socket().c_str(), 1);
@@ -290,7 +291,8 @@ TEST(LircdDaemonProgram, ASocketThisUserMayNotUseIsExplained) {
   std::filesystem::create_directories(folder / "out");
   chmod((folder / "out").c_str(), 0777);
   RunWithoutRootsRights(folder.Path(), [&] {
-    const ProgramRun run = RunProgram({folder / "bin/zapline", "Power"}, errors);
+    const ProgramRun run =
+        RunProgram({folder / "bin/zapline", "Power"}, errors);
     ExpectOneMessage(run, "80070005");
     EXPECT_HAS(run.errors, "no permission to use lircd's socket " +
                                lircd.Socket() + " (owner ");
