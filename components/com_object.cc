@@ -32,6 +32,15 @@ HRESULT FromErrno(int error) {
       return E_INVALIDARG;
     case ENOMEM:
       return E_OUTOFMEMORY;
+    case ETIMEDOUT:
+      return HRESULT_FROM_WIN32(1460);  // ERROR_TIMEOUT
+    case ECONNREFUSED:
+      return HRESULT_FROM_WIN32(1225);  // ERROR_CONNECTION_REFUSED
+    case ECONNRESET:
+    case EPIPE:
+      return HRESULT_FROM_WIN32(64);  // ERROR_NETNAME_DELETED
+    case EHOSTUNREACH:
+      return HRESULT_FROM_WIN32(1232);  // ERROR_HOST_UNREACHABLE
     default:
       return E_FAIL;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "components/com_object.h"
 #include "components/redrat2_objects.h"
@@ -15,6 +16,7 @@
 #include "ir/transmitters/capture.h"
 #include "redrat2/redrat2_interfaces.h"
 #include "redrat3/redrat3_interfaces.h"
+#include "testing/lircd_daemon.h"
 #include "testing/live_strings.h"
 
 namespace zapline::component {
@@ -145,7 +147,8 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
   EXPECT_EQ(none.Get(), nullptr);
   EXPECT_EQ(Description(connections.Get()),
             "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
-            "/dev/lirc0) or a capture file (a path with a /, such as "
+            "/dev/lirc0), the LIRC daemon (lircd, lircd:/path/to/socket or "
+            "lircd:HOST:PORT) or a capture file (a path with a /, such as "
             "/tmp/zapline-capture.txt)");
   EXPECT_EQ(connections->GetDevice(Text("/dev/lirc999"), none.Out()),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
@@ -183,6 +186,82 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
   EXPECT_EQ(Description(device.Get()),
             "no signal database is loaded: call LoadFile first");
   EXPECT_EQ(ir::ReadFile(capture_), "");
+}
+
+// The LIRC daemon as a device, through the runtime as the program meets
+// it: lircd's remotes attached without a reference kept, the database
+// object telling its source, and a host whose command line is no button
+// list (this test's), where each button is checked at its press.
+TEST_F(Components, RedRat3ThroughLircdChecksEachPressWithoutTheRunsList) {
+  ASSERT_TRUE(testing::LircdInstalled()) << "tools/setup-debian installs lirc";
+  ir::WriteFile(folder_ / "box.conf",
+                "begin remote\n  name box\n  bits 8\n  one 500 1500\n"
+                "  zero 500 500\n  ptrail 500\n  gap 20000\n"
+                "  begin codes\n    KEY_1 0x01\n    KEY_2 0x02\n"
+                "  end codes\nend remote\n");
+  testing::LircdDaemon lircd(folder_.Path(), folder_ / "box.conf");
+  ASSERT_TRUE(lircd.Running());
+  const std::string name = "lircd:" + lircd.Socket();
+  Ref<IRedRat3Connections> connections;
+  ASSERT_EQ(Create(kRedRat3ConnectionsClass, connections), S_OK);
+  Ref<IRedRat3Device> device;
+  ASSERT_EQ(connections->GetDevice(Text(name), device.Out()), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("box"), Text("KEY_1")), E_UNEXPECTED);
+  EXPECT_EQ(Description(device.Get()),
+            "no signal database is attached to lircd at " + lircd.Socket() +
+                ": call SetSignalDatabase with lircd's remotes "
+                "(SignalDatabase=lircd) first");
+  EXPECT_EQ(device->Unused3(), E_NOTIMPL);
+
+  Ref<ISignalDatabase> database;
+  ASSERT_EQ(Create(kRedRat3SignalDatabaseClass, database), S_OK);
+  ASSERT_EQ(database->LoadFile(Text("lircd")), S_OK);
+  ASSERT_EQ(device->SetSignalDatabase(database.Get()), S_OK);
+  EXPECT_EQ(database->AddRef(), 2u);
+  EXPECT_EQ(database->Release(), 1u);
+  {
+    Ref<ISignalSource> source;
+    ASSERT_EQ(database->QueryInterface(ISignalSource::kIid, source.OutVoid()),
+              S_OK);
+    BSTR definition = nullptr;
+    EXPECT_EQ(source->FindDefinition(Text("box"), Text("KEY_1"), &definition),
+              E_INVALIDARG);
+    EXPECT_EQ(definition, nullptr);
+    EXPECT_EQ(Description(source.Get()),
+              "lircd stands for the remotes the LIRC daemon has loaded, "
+              "which only lircd sends: set RedRat3Name=lircd");
+  }
+
+  EXPECT_EQ(device->SendSignal(Text("BOX"), Text("key_1")), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("box"), Text("KEY_3")), E_INVALIDARG);
+  EXPECT_EQ(Description(device.Get()),
+            "remote \"box\" of lircd at " + lircd.Socket() +
+                " has no button \"KEY_3\": it has KEY_1, KEY_2; sent before: "
+                "key_1 (1 button)");
+  EXPECT_EQ(device->SendSignal(Text("box"), Text("KEY_2")), S_OK);
+  const std::vector<testing::LircdDaemon::Command> commands =
+      lircd.Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].text, "SEND_ONCE BOX key_1");
+  EXPECT_EQ(commands[1].text, "SEND_ONCE box KEY_2");
+
+  // A file database with this device, and a load of a name that is not.
+  Ref<ISignalDatabase> file;
+  ASSERT_EQ(Create(kRedRat3SignalDatabaseClass, file), S_OK);
+  ASSERT_EQ(file->LoadFile(Text(database_)), S_OK);
+  EXPECT_EQ(device->SetSignalDatabase(file.Get()), E_INVALIDARG);
+  EXPECT_EQ(Description(device.Get()),
+            "lircd at " + lircd.Socket() +
+                " sends only the remotes it has loaded itself, not those of "
+                "the signal database " + database_ +
+                ": set SignalDatabase=lircd (and give lircd the remote "
+                "file: put it into /etc/lirc/lircd.conf.d/ and run "
+                "\"systemctl restart lircd\")");
+  EXPECT_EQ(file->LoadFile(Text("lircd:host:99999")), E_INVALIDARG);
+  EXPECT_EQ(Description(file.Get()),
+            "cannot read \"lircd:host:99999\": the port \"99999\" is not a "
+            "number from 1 to 65535 (lircd listens on 8765 unless told "
+            "otherwise)");
 }
 
 TEST_F(Components, RedRat2ReportsNoPortsHereAndExplainsAMissingOne) {

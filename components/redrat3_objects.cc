@@ -1,6 +1,8 @@
 #include "components/redrat3_objects.h"
 
+#include "components/run_buttons.h"
 #include "ir/protocols/scancode.h"
+#include "ir/transmitters/lircd_client.h"
 
 namespace zapline::component {
 
@@ -31,6 +33,25 @@ RedRat3Device::~RedRat3Device() {
 HRESULT RedRat3Device::SetSignalDatabase(ISignalDatabase* database) {
   if (!database)
     return Fail(E_POINTER, "SetSignalDatabase needs a signal database");
+  ILircdDatabase* lircd = nullptr;
+  if (SUCCEEDED(database->QueryInterface(ILircdDatabase::kIid,
+                                         reinterpret_cast<void**>(&lircd))) &&
+      lircd) {
+    BSTR name = nullptr;
+    const HRESULT hr = lircd->GetSource(&name);
+    lircd->Release();
+    const std::string source = Utf8(name);
+    SysFreeString(name);
+    if (hr == S_OK)
+      return Fail(E_INVALIDARG,
+                  "SignalDatabase=" + source +
+                      " names the remotes the LIRC daemon has loaded, which "
+                      "only lircd can send, not " + transmitter_->Name() +
+                      ": set RedRat3Name=lircd (or lircd:/path/to/socket, "
+                      "lircd:HOST:PORT) to send through lircd, or set "
+                      "SignalDatabase to a remote file (such as a lircd.conf) "
+                      "to send through " + transmitter_->Name());
+  }
   ISignalSource* source = nullptr;
   if (FAILED(database->QueryInterface(ISignalSource::kIid,
                                       reinterpret_cast<void**>(&source))) ||
@@ -67,18 +88,26 @@ HRESULT RedRat3Connections::GetDevice(BSTR name, IRedRat3Device** device) {
   if (!device) return Fail(E_POINTER, "GetDevice needs a place for the device");
   *device = nullptr;
   return Guard([&] {
-    *device = new RedRat3Device(ir::transmitters::OpenTransmitter(Utf8(name)));
+    const std::string text = Utf8(name);
+    ir::transmitters::LircdAddress address;
+    if (ir::transmitters::ParseLircdName(text, &address))
+      *device = new LircdDevice(
+          std::make_unique<ir::transmitters::LircdClient>(address),
+          RunButtons(ProcessArguments()));
+    else
+      *device = new RedRat3Device(ir::transmitters::OpenTransmitter(text));
     return S_OK;
   });
 }
 
 void* SignalDatabaseObject::Other(REFIID riid) {
   if (riid == ISignalSource::kIid) return static_cast<ISignalSource*>(this);
+  if (riid == ILircdDatabase::kIid) return static_cast<ILircdDatabase*>(this);
   return nullptr;
 }
 
 bool SignalDatabaseObject::SupportsErrorInfo(REFIID riid) {
-  return riid == ISignalSource::kIid;
+  return riid == ISignalSource::kIid || riid == ILircdDatabase::kIid;
 }
 
 HRESULT SignalDatabaseObject::LoadFile(BSTR path) {
@@ -86,7 +115,11 @@ HRESULT SignalDatabaseObject::LoadFile(BSTR path) {
     const std::string file = Utf8(path);
     if (file.empty())
       return Fail(E_INVALIDARG, "LoadFile needs the path of a signal database");
-    database_ = ir::databases::LoadDatabase(file);
+    ir::transmitters::LircdAddress address;
+    const bool lircd = ir::transmitters::ParseLircdName(file, &address);
+    database_ = lircd ? nullptr : ir::databases::LoadDatabase(file);
+    source_ = file;
+    lircd_ = lircd;
     return S_OK;
   });
 }
@@ -98,6 +131,11 @@ HRESULT SignalDatabaseObject::FindDefinition(BSTR device, BSTR signal,
                            "FindDefinition needs a place for the definition");
   *definition = nullptr;
   return Guarded(ISignalSource::kIid, [&] {
+    if (lircd_)
+      return component::Fail(ISignalSource::kIid, E_INVALIDARG,
+                             source_ + " stands for the remotes the LIRC "
+                             "daemon has loaded, which only lircd sends: "
+                             "set RedRat3Name=lircd");
     if (!database_)
       return component::Fail(ISignalSource::kIid, E_UNEXPECTED,
                              "no signal database is loaded: call LoadFile "
@@ -105,6 +143,21 @@ HRESULT SignalDatabaseObject::FindDefinition(BSTR device, BSTR signal,
     *definition =
         NewBstr(database_->PressDefinition(Utf8(device), Utf8(signal)));
     return S_OK;
+  });
+}
+
+HRESULT SignalDatabaseObject::GetSource(BSTR* name) {
+  if (!name)
+    return component::Fail(ILircdDatabase::kIid, E_POINTER,
+                           "GetSource needs a place for the name");
+  *name = nullptr;
+  return Guarded(ILircdDatabase::kIid, [&] {
+    if (!lircd_ && !database_)
+      return component::Fail(ILircdDatabase::kIid, E_UNEXPECTED,
+                             "no signal database is loaded: call LoadFile "
+                             "first");
+    *name = NewBstr(source_);
+    return lircd_ ? S_OK : S_FALSE;
   });
 }
 

@@ -3,11 +3,13 @@
 
 // The RedRat3 family on Linux: a device is a LIRC device or a capture
 // file (the naming rule is ClassifyName's), sending the signals of a
-// signal database in our own text format.
+// signal database file; or the LIRC daemon (lircd_objects.h), sending the
+// remotes it has loaded.
 
 #include <memory>
 
 #include "components/com_object.h"
+#include "components/lircd_objects.h"
 #include "components/signal_source.h"
 #include "ir/databases/load_database.h"
 #include "ir/transmitters/open_transmitter.h"
@@ -64,14 +66,18 @@ class RedRat3Connections final : public Object<IRedRat3Connections> {
   HRESULT STDMETHODCALLTYPE Unused5() override { return NotProvided(5); }
   HRESULT STDMETHODCALLTYPE Unused6() override { return NotProvided(6); }
   HRESULT STDMETHODCALLTYPE Unused7() override { return NotProvided(7); }
-  // `name`: lirc0, /dev/lirc0 or a capture file path (ClassifyName).
+  // `name`: lirc0, /dev/lirc0, a capture file path (ClassifyName), or
+  // lircd, lircd:/path/to/socket, lircd:HOST[:PORT] (ParseLircdName),
+  // connected here.
   HRESULT STDMETHODCALLTYPE GetDevice(BSTR name,
                                       IRedRat3Device** device) override;
 };
 
-// The signal database object; it answers ISignalSource too.
+// The signal database object; it answers ISignalSource and ILircdDatabase
+// too.
 class SignalDatabaseObject final : public Object<ISignalDatabase>,
-                                   public ISignalSource {
+                                   public ISignalSource,
+                                   public ILircdDatabase {
  public:
   // IUnknown comes from Object; ISignalSource's copies forward to it.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid,
@@ -85,12 +91,15 @@ class SignalDatabaseObject final : public Object<ISignalDatabase>,
   HRESULT STDMETHODCALLTYPE Unused4() override { return NotProvided(4); }
   HRESULT STDMETHODCALLTYPE Unused5() override { return NotProvided(5); }
   HRESULT STDMETHODCALLTYPE Unused6() override { return NotProvided(6); }
-  // Reads the file in the format of docs/signal-database.md, replacing
-  // what was loaded before; an error names the file and line.
+  // Reads the file (our own format, a kernel keymap or a LIRC remote
+  // file), replacing what was loaded before; an error names the file and
+  // line. A lircd name (lircd, lircd:...) stands for the remotes that
+  // daemon has loaded, which only it can send.
   HRESULT STDMETHODCALLTYPE LoadFile(BSTR path) override;
 
   HRESULT STDMETHODCALLTYPE FindDefinition(BSTR device, BSTR signal,
                                            BSTR* definition) override;
+  HRESULT STDMETHODCALLTYPE GetSource(BSTR* name) override;
 
  protected:
   void* Other(REFIID riid) override;
@@ -98,6 +107,8 @@ class SignalDatabaseObject final : public Object<ISignalDatabase>,
 
  private:
   std::unique_ptr<ir::databases::Database> database_;
+  std::string source_;  // the file, or the lircd name
+  bool lircd_ = false;
 };
 
 }  // namespace zapline::component

@@ -10,10 +10,6 @@
 // The values are therefore compared one for one, the gaps included.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +21,8 @@
 #include "ir/databases/lircd_conf.h"
 #include "ir/databases/lircd_encoder.h"
 #include "ir/test_files.h"
+#include "testing/lircd_daemon.h"
 #include "testing/peer_tolerance.h"
-
-extern char** environ;
 
 namespace zapline::ir::databases {
 namespace {
@@ -280,73 +275,6 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
   }
 }
 
-// The LIRC daemon with its file driver, which writes what it sends into a
-// file as irsimsend does: each press of a run is "irsend SEND_ONCE".
-class Lircd {
- public:
-  Lircd(const TempFolder& folder, const std::string& conf)
-      : out_(folder / "lircd.out"), socket_(folder / "lircd.socket") {
-    const std::vector<std::string> words = {
-        "lircd",         "-n",
-        "-H",            "file",
-        "-d",            out_,
-        "-o",            socket_,
-        "-P",            folder / "lircd.pid",
-        "-L",            folder / "lircd.log",
-        conf};
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-      argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    // Debian installs lircd in /usr/sbin, which a user's PATH lacks.
-    const char kDebianLircd[] = "/usr/sbin/lircd";
-    const int failed =
-        access(kDebianLircd, X_OK) == 0
-            ? posix_spawn(&pid_, kDebianLircd, nullptr, nullptr, argv.data(),
-                          environ)
-            : posix_spawnp(&pid_, "lircd", nullptr, nullptr, argv.data(),
-                           environ);
-    if (failed != 0) pid_ = -1;
-    for (int i = 0; i < 50 && !std::filesystem::exists(socket_); ++i)
-      usleep(20000);
-  }
-  ~Lircd() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() const {
-    return pid_ > 0 && std::filesystem::exists(socket_);
-  }
-  void Press(const std::string& remote, const std::string& button) {
-    const std::string command = "irsend -d '" + socket_ + "' SEND_ONCE '" +
-                                remote + "' '" + button + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  // What it sent, once it has sent everything (its repeats follow on
-  // their own).
-  std::vector<uint32_t> Sent() const {
-    std::string text, before;
-    do {
-      before = text;
-      usleep(400000);
-      text = ReadFile(out_);
-    } while (text != before);
-    std::istringstream lines(text);
-    std::vector<uint32_t> values;
-    std::string kind;
-    uint32_t value;
-    while (lines >> kind >> value) values.push_back(value);
-    return values;
-  }
-
- private:
-  const std::string out_;
-  const std::string socket_;
-  pid_t pid_ = -1;
-};
-
 // Whole presses: min_repeat, buttons of several codes, the toggle from
 // press to press, frames in one write, against lircd itself (irsimsend
 // leaves min_repeat out).
@@ -396,7 +324,7 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     }
     LircdConf conf = LircdConf::Parse(ReadFile(file), file);
     std::vector<uint32_t> ours;
-    Lircd lircd(folder, file);
+    testing::LircdDaemon lircd(folder.Path(), file);
     ASSERT_TRUE(lircd.Running()) << "lircd did not start";
     for (const std::string& button : c.buttons) {
       const IrSignal press = conf.Press(c.device, button);

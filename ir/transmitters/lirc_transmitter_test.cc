@@ -125,6 +125,11 @@ TEST(ClassifyName, TellsDevicesFromCaptureFiles) {
       {"/tmp/capture.txt", NameKind::kCaptureFile, "/tmp/capture.txt"},
       {"./capture.txt", NameKind::kCaptureFile, "./capture.txt"},
       {"captures/sky.txt", NameKind::kCaptureFile, "captures/sky.txt"},
+      {"lircd", NameKind::kLircDaemon, "lircd"},
+      {"lircd:/run/lirc/lircd", NameKind::kLircDaemon,
+       "lircd:/run/lirc/lircd"},
+      {"lircd:tv-room:8765", NameKind::kLircDaemon, "lircd:tv-room:8765"},
+      {"lircd.d/capture.txt", NameKind::kCaptureFile, "lircd.d/capture.txt"},
       {"lirc", NameKind::kInvalid, ""},
       {"lircX", NameKind::kInvalid, ""},
       {"SkyBox", NameKind::kInvalid, ""},
@@ -152,8 +157,9 @@ TEST(OpenTransmitter, OpensACaptureFileAndRefusesOtherNames) {
   } catch (const TransmitError& error) {
     EXPECT_EQ(std::string(error.what()),
               "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
-              "/dev/lirc0) or a capture file (a path with a /, such as "
-              "/tmp/zapline-capture.txt)");
+              "/dev/lirc0), the LIRC daemon (lircd, lircd:/path/to/socket "
+              "or lircd:HOST:PORT) or a capture file (a path with a /, such "
+              "as /tmp/zapline-capture.txt)");
   }
 }
 

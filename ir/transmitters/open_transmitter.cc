@@ -4,6 +4,7 @@
 
 #include "ir/transmitters/capture.h"
 #include "ir/transmitters/lirc_transmitter.h"
+#include "ir/transmitters/lircd_client.h"
 
 namespace zapline::ir::transmitters {
 
@@ -16,6 +17,11 @@ NameKind ClassifyName(const std::string& name, std::string* path) {
   if (name.compare(0, 5, "/dev/") == 0 && name.size() > 5) {
     *path = name;
     return NameKind::kLircDevice;
+  }
+  LircdAddress daemon;
+  if (ParseLircdName(name, &daemon)) {
+    *path = name;
+    return NameKind::kLircDaemon;
   }
   if (name.find('/') != std::string::npos) {
     *path = name;
@@ -32,13 +38,18 @@ std::unique_ptr<Transmitter> OpenTransmitter(const std::string& name) {
       return LircTransmitter::Open(path, kAllEmitters);
     case NameKind::kCaptureFile:
       return std::make_unique<CaptureTransmitter>(path);
+    case NameKind::kLircDaemon:
+      throw TransmitError(name + " sends the remotes it has loaded by name, "
+                                 "not pulses: reach it with LircdClient",
+                          EINVAL);
     case NameKind::kInvalid:
       break;
   }
   throw TransmitError("no RedRat3 called \"" + name +
-                      "\": name a LIRC device (lirc0 or /dev/lirc0) or a "
-                      "capture file (a path with a /, such as "
-                      "/tmp/zapline-capture.txt)",
+                      "\": name a LIRC device (lirc0 or /dev/lirc0), the "
+                      "LIRC daemon (lircd, lircd:/path/to/socket or "
+                      "lircd:HOST:PORT) or a capture file (a path with a /, "
+                      "such as /tmp/zapline-capture.txt)",
                       EINVAL);
 }
 

@@ -1,0 +1,83 @@
+// Three buttons through the LIRC daemon, side by side in one run: the real
+// program (RedRat3Name=lircd:SOCKET, SignalDatabase=lircd) against LIRC's
+// own "irsend SEND_ONCE box KEY_1 KEY_2 KEY_OK", alternately, on the same
+// daemon (Debian's lircd with its file driver, started here in a folder of
+// its own). Both wait alike for lircd to send, so the elapsed times differ
+// by each client's own cost; processor time (user and system) is that
+// cost alone. "ratio" and "cpu_ratio" are Zapline's over irsend's.
+//
+//   build/linux/bench/zapline_lircd_daemon_bench
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "components/program_prefix.h"
+#include "ir/test_files.h"
+#include "testing/lircd_daemon.h"
+
+namespace {
+
+namespace ir = zapline::ir;
+
+// A small remote; its 20 ms gap is what lircd waits between two presses.
+const char kRemote[] =
+    "begin remote\n  name box\n  flags SPACE_ENC\n  bits 8\n"
+    "  header 9000 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n"
+    "  gap 20000\n  begin codes\n    KEY_1 0x01\n    KEY_2 0x02\n"
+    "    KEY_OK 0x03\n  end codes\nend remote\n";
+
+void ZaplineAgainstIrsend(benchmark::State& state) {
+  if (!zapline::testing::LircdInstalled()) {
+    state.SkipWithError("lircd and irsend are missing (Debian: lirc)");
+    return;
+  }
+  ir::TempFolder folder;
+  ir::WriteFile(folder / "box.conf", kRemote);
+  zapline::testing::LircdDaemon lircd(folder.Path(), folder / "box.conf");
+  if (!lircd.Running()) {
+    state.SkipWithError("lircd did not start");
+    return;
+  }
+  const std::string program = ir::LayOutProgram(
+      folder / "prefix", "[General]\nRedRat3Name=lircd:" + lircd.Socket() +
+                             "\nSignalDatabase=lircd\nDeviceName=box\n");
+  const std::vector<std::string> zapline = {program, "KEY_1,KEY_2,KEY_OK"};
+  const std::vector<std::string> irsend = {
+      "/usr/bin/irsend", "-d",    lircd.Socket(), "SEND_ONCE", "box",
+      "KEY_1",           "KEY_2", "KEY_OK"};
+  struct Times {
+    double elapsed = 0, cpu = 0;
+  };
+  Times ours, theirs;
+  auto timed = [](const std::vector<std::string>& argv, Times* total) {
+    const ir::ProgramRun run = ir::RunProgram(argv);
+    const double elapsed = std::chrono::duration<double>(run.took).count();
+    total->elapsed += elapsed;
+    total->cpu += run.cpu_seconds;
+    return run.status == 0 ? elapsed : -1;
+  };
+  for (auto _ : state) {
+    const double elapsed = timed(zapline, &ours);
+    if (elapsed < 0 || timed(irsend, &theirs) < 0) {
+      state.SkipWithError("a run failed: run it by hand to see its message");
+      break;
+    }
+    state.SetIterationTime(elapsed);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["zapline_ms"] = ours.elapsed / runs * 1e3;
+  state.counters["irsend_ms"] = theirs.elapsed / runs * 1e3;
+  state.counters["ratio"] = ours.elapsed / theirs.elapsed;
+  state.counters["zapline_cpu_ms"] = ours.cpu / runs * 1e3;
+  state.counters["irsend_cpu_ms"] = theirs.cpu / runs * 1e3;
+  state.counters["cpu_ratio"] = ours.cpu / theirs.cpu;
+}
+BENCHMARK(ZaplineAgainstIrsend)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

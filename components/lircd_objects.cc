@@ -1,0 +1,155 @@
+#include "components/lircd_objects.h"
+
+#include <strings.h>
+
+#include <cerrno>
+
+#include "ir/ir_signal.h"
+
+namespace zapline::component {
+
+namespace {
+
+using ir::TransmitError;
+using ir::transmitters::IsLircdWord;
+using ir::transmitters::LircdAddress;
+using ir::transmitters::ParseLircdName;
+
+// lircd finds remotes and buttons without regard to case, the first match
+// winning.
+bool SameName(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& each : names)
+    if (SameName(each, name)) return true;
+  return false;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+LircdDevice::LircdDevice(
+    std::unique_ptr<ir::transmitters::LircdClient> client,
+    std::vector<std::string> run_buttons)
+    : client_(std::move(client)), run_buttons_(std::move(run_buttons)) {}
+
+HRESULT LircdDevice::SetSignalDatabase(ISignalDatabase* database) {
+  if (!database)
+    return Fail(E_POINTER, "SetSignalDatabase needs a signal database");
+  return Guard([&] {
+    ILircdDatabase* lircd = nullptr;
+    BSTR source = nullptr;
+    HRESULT hr = E_NOINTERFACE;
+    if (SUCCEEDED(database->QueryInterface(
+            ILircdDatabase::kIid, reinterpret_cast<void**>(&lircd))) &&
+        lircd) {
+      hr = lircd->GetSource(&source);
+      lircd->Release();
+    }
+    const std::string name = Utf8(source);
+    SysFreeString(source);
+    if (hr != S_OK)
+      return Fail(
+          E_INVALIDARG,
+          client_->Name() + " sends only the remotes it has loaded itself, " +
+              (hr == S_FALSE ? "not those of the signal database " + name
+                             : std::string("not those of another signal "
+                                           "database")) +
+              ": set SignalDatabase=lircd (and give lircd the remote file: "
+              "put it into /etc/lirc/lircd.conf.d/ and run \"systemctl "
+              "restart lircd\")");
+    LircdAddress named;
+    if (name != ir::transmitters::kLircdName &&
+        (!ParseLircdName(name, &named) || !(named == client_->Address())))
+      return Fail(E_INVALIDARG,
+                  "SignalDatabase=" + name + " names the remotes of " +
+                      named.Describe() + ", but RedRat3Name sends through " +
+                      client_->Name() +
+                      ", which sends only its own: set SignalDatabase=lircd");
+    attached_ = true;
+    return S_OK;
+  });
+}
+
+void LircdDevice::Prepare(const std::string& remote,
+                          const std::string& first) {
+  if (!IsLircdWord(remote))
+    throw TransmitError("DeviceName " + Quoted(remote) +
+                            " cannot name a remote of lircd: its names are "
+                            "words without blanks or control characters",
+                        EINVAL);
+  const std::vector<std::string> remotes = client_->Remotes();
+  if (!Has(remotes, remote))
+    throw TransmitError(
+        client_->Name() + " has no remote " + Quoted(remote) +
+            " (DeviceName): " +
+            (remotes.empty()
+                 ? std::string("it has loaded none; put remote files into "
+                               "/etc/lirc/lircd.conf.d/ and run "
+                               "\"systemctl restart lircd\"")
+                 : "it has " + Listed(remotes)),
+        EINVAL);
+  buttons_ = client_->Buttons(remote);
+  remote_ = remote;
+  if (!run_buttons_.empty() && run_buttons_.front() == first)
+    for (const std::string& button : run_buttons_) CheckButton(button);
+}
+
+void LircdDevice::CheckButton(const std::string& button) const {
+  if (button.empty())
+    throw TransmitError("an empty button (two commas in a row?) cannot be "
+                        "sent through lircd: name one of remote " +
+                            Quoted(remote_) + "'s buttons",
+                        EINVAL);
+  if (!IsLircdWord(button))
+    throw TransmitError("button " + Quoted(button) +
+                            " cannot be sent through lircd: its button "
+                            "names are words without blanks or control "
+                            "characters",
+                        EINVAL);
+  if (!Has(buttons_, button))
+    throw TransmitError("remote " + Quoted(remote_) + " of " +
+                            client_->Name() + " has no button " +
+                            Quoted(button) + ": it has " + Listed(buttons_),
+                        EINVAL);
+}
+
+std::string LircdDevice::SentSoFar() const {
+  if (sent_.empty()) return "; nothing was sent";
+  return "; sent before: " + Listed(sent_) + " (" +
+         std::to_string(sent_.size()) +
+         (sent_.size() == 1 ? " button)" : " buttons)");
+}
+
+HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
+  return Guard([&] {
+    if (!attached_)
+      return Fail(E_UNEXPECTED, "no signal database is attached to " +
+                                    client_->Name() +
+                                    ": call SetSignalDatabase with lircd's "
+                                    "remotes (SignalDatabase=lircd) first");
+    const std::string remote = Utf8(device);
+    const std::string button = Utf8(signal);
+    try {
+      if (remote_.empty() || remote != remote_) Prepare(remote, button);
+      CheckButton(button);
+      client_->SendOnce(remote, button);
+    } catch (const TransmitError& error) {
+      throw TransmitError(error.what() + SentSoFar(), error.OsError());
+    }
+    sent_.push_back(button);
+    return S_OK;
+  });
+}
+
+}  // namespace zapline::component

@@ -1,0 +1,293 @@
+// The lircd client against Debian's real LIRC daemon, each test with a
+// daemon of its own in its own folder: the protocol's packets among
+// broadcasts and SIGHUP packets, lircd's refusals quoted, names that would
+// make commands of their own refused, and every way the daemon is not
+// there or stops answering, each bounded.
+
+#include "ir/transmitters/lircd_client.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ir/ir_signal.h"
+#include "ir/test_files.h"
+#include "testing/lircd_daemon.h"
+#include "testing/without_root.h"
+
+namespace zapline::ir::transmitters {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::LircdDaemon;
+
+const char kRemote[] =
+    "begin remote\n  name box\n  flags SPACE_ENC\n  bits 8\n"
+    "  one 500 1500\n  zero 500 500\n  ptrail 500\n  gap 20000\n"
+    "  begin codes\n    KEY_1 0x01\n    KEY_2 0x02\n    KEY_OK 0x03\n"
+    "  end codes\nend remote\n";
+
+// A daemon of the test's own with kRemote.
+struct Daemon {
+  explicit Daemon(const LircdDaemon::Options& options = {})
+      : conf(Conf(folder)), lircd(folder.Path(), conf, options) {}
+  static std::string Conf(const TempFolder& folder) {
+    WriteFile(folder / "box.conf", kRemote);
+    return folder / "box.conf";
+  }
+  LircdAddress Address() const {
+    LircdAddress address;
+    address.socket_path = lircd.Socket();
+    return address;
+  }
+  TempFolder folder;
+  std::string conf;
+  LircdDaemon lircd;
+};
+
+std::string FailureOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const TransmitError& error) {
+    return error.what();
+  }
+  return "(no failure)";
+}
+
+#define EXPECT_HAS(text, part) \
+  EXPECT_PRED_FORMAT2(::testing::IsSubstring, part, text)
+
+TEST(LircdName, FormsAndTheirAddresses) {
+  unsetenv("LIRC_SOCKET_PATH");
+  const struct {
+    const char* name;
+    const char* socket;
+    const char* host;
+    int port;
+  } cases[] = {
+      {"lircd", kDefaultLircdSocket, "", 0},
+      {"lircd:/run/lirc/other", "/run/lirc/other", "", 0},
+      {"lircd:./lircd.socket", "./lircd.socket", "", 0},
+      {"lircd:tv-room", "", "tv-room", 8765},
+      {"lircd:192.168.1.20:9000", "", "192.168.1.20", 9000},
+      {"lircd:[::1]", "", "::1", 8765},
+      {"lircd:[::1]:8766", "", "::1", 8766},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LircdAddress address;
+    ASSERT_TRUE(ParseLircdName(c.name, &address));
+    EXPECT_EQ(address.socket_path, c.socket);
+    EXPECT_EQ(address.host, c.host);
+    EXPECT_EQ(address.port, c.port);
+  }
+  LircdAddress address;
+  setenv("LIRC_SOCKET_PATH", "/tmp/elsewhere", 1);
+  ASSERT_TRUE(ParseLircdName("lircd", &address));
+  EXPECT_EQ(address.socket_path, "/tmp/elsewhere");
+  unsetenv("LIRC_SOCKET_PATH");
+  EXPECT_EQ(address.Describe(), "lircd at /tmp/elsewhere");
+
+  for (const char* other : {"lirc0", "lircd0", "Lircd", "/dev/lirc0",
+                            "/tmp/capture.txt", "lircdx:host"})
+    EXPECT_FALSE(ParseLircdName(other, &address)) << other;
+  for (const char* bad : {"lircd:", "lircd::8765", "lircd:host:",
+                          "lircd:host:0", "lircd:host:65536", "lircd:host:x",
+                          "lircd:host:87:65", "lircd:[::1", "lircd:[::1]x"})
+    EXPECT_THROW(ParseLircdName(bad, &address), TransmitError) << bad;
+}
+
+// Lists, presses, and lircd's own words when it refuses.
+TEST(LircdClient, ListsSendsAndQuotesRefusals) {
+  ASSERT_TRUE(testing::LircdInstalled()) << "tools/setup-debian installs lirc";
+  Daemon daemon;
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdClient client(daemon.Address());
+  EXPECT_EQ(client.Remotes(), std::vector<std::string>{"box"});
+  EXPECT_EQ(client.Buttons("box"),
+            (std::vector<std::string>{"KEY_1", "KEY_2", "KEY_OK"}));
+  client.SendOnce("box", "KEY_2");
+  EXPECT_FALSE(daemon.lircd.Sent().empty());
+  EXPECT_EQ(FailureOf([&] { client.SendOnce("box", "KEY_9"); }),
+            "lircd at " + daemon.lircd.Socket() +
+                " refused \"SEND_ONCE box KEY_9\", saying: unknown "
+                "command: \"KEY_9\"");
+  EXPECT_HAS(FailureOf([&] { client.Buttons("tv"); }),
+             "refused \"LIST tv\", saying: unknown remote: \"tv\"");
+  // Still in step after the refusals.
+  client.SendOnce("box", "KEY_1");
+}
+
+// A name is one word of a command: none with a blank, a line break or
+// another control character reaches lircd, so none can add a command.
+TEST(LircdClient, RefusesNamesThatWouldMakeCommandsOfTheirOwn) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  Daemon daemon;
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdClient client(daemon.Address());
+  for (const std::string& name :
+       {std::string("KEY_1\nSEND_ONCE box KEY_2"), std::string("KEY_1 5"),
+        std::string("KEY_1\r"), std::string("KEY\t1"), std::string(""),
+        std::string("KEY\x7f")}) {
+    SCOPED_TRACE(name);
+    EXPECT_HAS(FailureOf([&] { client.SendOnce("box", name); }),
+               "cannot be given to lircd");
+    EXPECT_HAS(FailureOf([&] { client.SendOnce(name, "KEY_1"); }),
+               "cannot be given to lircd");
+    EXPECT_HAS(FailureOf([&] { client.Buttons(name); }),
+               "cannot be given to lircd");
+  }
+  EXPECT_TRUE(daemon.lircd.Output().empty());
+  EXPECT_TRUE(daemon.lircd.Commands().empty());
+  client.SendOnce("box", "KEY_1");
+  EXPECT_EQ(daemon.lircd.Commands().size(), 1u);
+}
+
+// What lircd tells every client between replies: keys it decoded
+// (SIMULATE makes one) and SIGHUP packets after reading its files again.
+TEST(LircdClient, SkipsBroadcastsAndSighupPacketsBetweenReplies) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  LircdDaemon::Options options;
+  options.allow_simulate = true;
+  Daemon daemon(options);
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdClient client(daemon.Address());
+  ASSERT_EQ(client.Remotes().size(), 1u);  // it has taken us on
+  LircdClient other(daemon.Address());
+  for (int i = 0; i < 2; ++i) {
+    const std::string command =
+        "irsend -d '" + daemon.lircd.Socket() +
+        "' SIMULATE '0000000000000001 00 KEY_1 box' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  const auto loaded = [&] {
+    const std::string log = daemon.lircd.Log();
+    size_t count = 0;
+    for (size_t at = log.find("Using remote: box"); at != std::string::npos;
+         at = log.find("Using remote: box", at + 1))
+      ++count;
+    return count;
+  };
+  const size_t before = loaded();
+  daemon.lircd.Signal(SIGHUP);
+  // Both are on their way to us before our next command.
+  for (int i = 0; i < 500 && loaded() == before; ++i) usleep(10000);
+  ASSERT_GT(loaded(), before) << "lircd did not read its file again";
+  usleep(100000);
+  EXPECT_EQ(client.Buttons("box").size(), 3u);
+  client.SendOnce("box", "KEY_OK");
+  EXPECT_EQ(client.Remotes(), std::vector<std::string>{"box"});
+}
+
+TEST(LircdClient, TheNetworkFormSpeaksTheSameProtocol) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  LircdDaemon::Options options;
+  options.listen = true;
+  Daemon daemon(options);
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdAddress address;
+  ASSERT_TRUE(ParseLircdName(
+      "lircd:localhost:" + std::to_string(daemon.lircd.Port()), &address));
+  LircdClient client(address);
+  EXPECT_EQ(client.Name(),
+            "lircd at localhost:" + std::to_string(daemon.lircd.Port()));
+  client.SendOnce("box", "KEY_1");
+  EXPECT_EQ(daemon.lircd.Commands().size(), 1u);
+}
+
+// A daemon that is not there: each way says so, what to do, and does not
+// wait beyond its bound.
+TEST(LircdClient, SaysWhyItCannotConnect) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  TempFolder folder;
+  LircdAddress missing;
+  missing.socket_path = folder / "lircd.socket";
+  const std::string not_running = FailureOf([&] { LircdClient{missing}; });
+  EXPECT_HAS(not_running, "lircd is not running: its socket " +
+                              missing.socket_path + " does not exist");
+  EXPECT_HAS(not_running, "systemctl start lircd");
+
+  // A daemon killed leaves its socket behind.
+  Daemon killed;
+  ASSERT_TRUE(killed.lircd.Running());
+  killed.lircd.Kill();
+  EXPECT_HAS(FailureOf([&] { LircdClient{killed.Address()}; }),
+             "lircd is not running: nobody answers on its socket " +
+                 killed.lircd.Socket());
+
+  WriteFile(folder / "plain", "");
+  LircdAddress plain;
+  plain.socket_path = folder / "plain";
+  EXPECT_HAS(FailureOf([&] { LircdClient{plain}; }), " is not a socket");
+
+  LircdAddress refused;
+  ASSERT_TRUE(ParseLircdName("lircd:127.0.0.1:1", &refused));
+  EXPECT_HAS(FailureOf([&] { LircdClient{refused}; }),
+             "lircd at 127.0.0.1:1 refuses connections: is lircd running "
+             "there and listening on the network");
+
+  LircdAddress unknown;
+  ASSERT_TRUE(ParseLircdName("lircd:no-such-host.invalid", &unknown));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_HAS(FailureOf([&] { LircdClient(unknown, milliseconds(2000)); }),
+             "the host \"no-such-host.invalid\" cannot be");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(4000));
+}
+
+TEST(LircdClient, NamesTheSocketsOwnerGroupAndModeWithoutPermission) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  LircdDaemon::Options options;
+  options.permission = "0600";
+  Daemon daemon(options);
+  ASSERT_TRUE(daemon.lircd.Running());
+  RunWithoutRootsRights(daemon.folder.Path(), [&] {
+    const std::string failure =
+        FailureOf([&] { LircdClient{daemon.Address()}; });
+    EXPECT_HAS(failure, "no permission to use lircd's socket " +
+                            daemon.lircd.Socket() + " (owner ");
+    EXPECT_HAS(failure, ", mode 0600): add the user who runs Zapline to group");
+  });
+}
+
+// A stopped daemon (SIGSTOP) takes the connection into its queue but
+// answers nothing: the wait for its reply ends with a message.
+TEST(LircdClient, ADaemonThatStopsAnsweringEndsTheWait) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  Daemon daemon;
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdClient client(daemon.Address(), kLircdConnectWait, milliseconds(300));
+  client.SendOnce("box", "KEY_1");
+  daemon.lircd.Signal(SIGSTOP);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(FailureOf([&] { client.SendOnce("box", "KEY_2"); }),
+            "lircd at " + daemon.lircd.Socket() +
+                " did not answer \"SEND_ONCE box KEY_2\" within 0.3 s: it "
+                "may hang (or be stopped); restart it with \"systemctl "
+                "restart lircd\"");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, milliseconds(290));
+  EXPECT_LT(took, milliseconds(3000));
+  daemon.lircd.Signal(SIGCONT);
+}
+
+TEST(LircdClient, ADaemonThatEndsMidRunIsReported) {
+  ASSERT_TRUE(testing::LircdInstalled());
+  Daemon daemon;
+  ASSERT_TRUE(daemon.lircd.Running());
+  LircdClient client(daemon.Address());
+  client.SendOnce("box", "KEY_1");
+  daemon.lircd.Kill();
+  EXPECT_HAS(FailureOf([&] { client.SendOnce("box", "KEY_2"); }),
+             "lircd at " + daemon.lircd.Socket() +
+                 " closed the connection before");
+}
+
+}  // namespace
+}  // namespace zapline::ir::transmitters
