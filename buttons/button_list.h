@@ -4,13 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "buttons/button_token.h"
+
 // What a button action tells the walk.
 enum class ButtonWalk { kGoOn, kStop };
 
 using ButtonAction = std::function<ButtonWalk(const std::string& button)>;
-
-// The token that pauses instead of being sent.
-extern const char kPauseToken[];
 
 // Walks a comma-separated button list from the front, consuming it: each
 // token is trimmed; DELAY pauses 100 ms; every other token, the empty one

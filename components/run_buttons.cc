@@ -2,25 +2,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
+
+#include "buttons/button_token.h"
 
 namespace zapline::component {
-
-namespace {
-
-// The program's blanks for trimming a token.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-std::string Trimmed(const std::string& text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
 
 std::vector<std::string> RunButtons(
     const std::vector<std::string>& arguments) {
@@ -31,13 +17,10 @@ std::vector<std::string> RunButtons(
       continue;
     // A trailing comma adds no token; every other comma ends one, empty
     // ones included.
-    size_t next = 0;
+    std::string::size_type next = 0;
     while (next < argument.size()) {
-      size_t comma = argument.find(',', next);
-      if (comma == std::string::npos) comma = argument.size();
-      const std::string token = Trimmed(argument.substr(next, comma - next));
-      if (token != "DELAY") buttons.push_back(token);
-      next = comma + 1;
+      std::string token = NextButtonToken(argument, &next);
+      if (token != kPauseToken) buttons.push_back(std::move(token));
     }
     break;
   }
