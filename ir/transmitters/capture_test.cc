@@ -66,7 +66,7 @@ TEST_F(CaptureFile, AppendsThePressesOfEveryRunWhileOneIrCtlWriteHoldsThem) {
             "carrier 38000\n"
             "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
             "pulse 2000\nspace 1000\n"
-            "pulse 300\nspace 100000\n");
+            "pulse 300\nspace " + std::to_string(kDefaultGapMicros) + "\n");
   EXPECT_EQ(ReadFile(ReplayFileName(path_)),
             "#!/bin/sh\n"
             "# Replays on real hardware every press Zapline captured into\n"
@@ -237,7 +237,7 @@ TEST_F(CaptureFile, KeepsOneDutyCycleForTheCommandLine) {
 TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
   struct Case {
     const char* before;
-    const char* after;
+    std::string after;
   };
   const Case cases[] = {
       {"# the box in the attic\r\ncarrier 38000\r\npulse 9000\r\nspace "
@@ -251,7 +251,8 @@ TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
       // Ends on a pulse: ir-ctl sends it as it is, and the silence after it
       // is the one a definition that ends on a pulse gets.
       {"carrier 38000\npulse 889\n",
-       "carrier 38000\npulse 889\nspace 100000\npulse 889\nspace 1000\n"},
+       "carrier 38000\npulse 889\nspace " + std::to_string(kDefaultGapMicros) +
+           "\npulse 889\nspace 1000\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
