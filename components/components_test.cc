@@ -326,7 +326,8 @@ TEST_F(Components, RedRat2PortSendsDefinitionsAndNamesABadWord) {
   EXPECT_EQ(port->SendSignal(Text("carrier 36000 +889 -889 +1778")), S_OK);
   EXPECT_EQ(port->Unused8(), E_NOTIMPL);
   EXPECT_EQ(ir::ReadFile(capture_),
-            "carrier 36000\npulse 889\nspace 889\npulse 1778\nspace 100000\n");
+            "carrier 36000\npulse 889\nspace 889\npulse 1778\nspace " +
+                std::to_string(ir::kDefaultGapMicros) + "\n");
   port->Release();
 }
 

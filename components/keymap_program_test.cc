@@ -18,6 +18,7 @@
 #include "components/program_prefix.h"
 #include "ir/databases/keymap.h"
 #include "ir/protocols/protocols.h"
+#include "ir/protocols/scancode.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
 #include "testing/peer_tolerance.h"
@@ -90,6 +91,7 @@ struct Sample {
   std::string keymap;  // a path
   std::string table;
   bool carrier_given;  // false: ir-ctl asks for carrier 0, which is refused
+  bool toggles;        // its presses carry a toggle bit
 };
 
 // One program run with its own prefix, settings and device, so that runs
@@ -97,14 +99,17 @@ struct Sample {
 struct KeymapRun {
   const Sample* sample;
   std::vector<std::string> keys;
+  std::vector<std::string> definitions;  // of the keys, as pressed
   std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
   std::unique_ptr<EmulatedDevice> ours = std::make_unique<EmulatedDevice>();
   std::unique_ptr<EmulatedDevice> theirs = std::make_unique<EmulatedDevice>();
   int our_pid = -1, their_pid = -1;
 
+  // Each key twice in a row, "K,K": the second press a new one too.
   std::vector<std::string> OurCommand() const {
     std::string list;
-    for (const std::string& key : keys) list += (list.empty() ? "" : ",") + key;
+    for (const std::string& key : keys)
+      list += (list.empty() ? "" : ",") + key + "," + key;
     return {*folder / "bin/zapline", list};
   }
   std::vector<std::string> TheirCommand() const {
@@ -149,23 +154,24 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
   WriteFile(handmade / "raw.toml", kRaw);
   const std::string debian = std::string(kDebianKeymaps) + "/";
   const std::vector<Sample> samples = {
-      {debian + "anysee.toml", "anysee", true},  // nec
+      {debian + "anysee.toml", "anysee", true, false},             // nec
       {debian + "allwinner_ba10_tv_box.toml", "allwinner_ba10_tv_box",
-       true},                                                 // nec, no variant
-      {debian + "behold.toml", "behold", true},               // necx
-      {debian + "tivo.toml", "tivo", true},                   // nec32
-      {debian + "hauppauge.toml", "hauppauge", true},         // rc5
-      {debian + "streamzap.toml", "streamzap", true},         // rc-5-sz
-      {debian + "rc6_mce.toml", "rc6_mce", true},             // rc6_mce
-      {debian + "dish_network.toml", "Dish Network", false},  // pulse_distance
-      {debian + "xbox_dvd.toml", "xbox_dvd", true},
+       true, false},                                  // nec, no variant
+      {debian + "behold.toml", "behold", true, false},             // necx
+      {debian + "tivo.toml", "tivo", true, false},                 // nec32
+      {debian + "hauppauge.toml", "hauppauge", true, true},        // rc5
+      {debian + "streamzap.toml", "streamzap", true, true},        // rc-5-sz
+      {debian + "rc6_mce.toml", "rc6_mce", true, true},            // rc6_mce
+      {debian + "dish_network.toml", "Dish Network", false,
+       false},                                        // pulse_distance
+      {debian + "xbox_dvd.toml", "xbox_dvd", true, false},
 
-      {handmade / "sony12.toml", "sony12", true},
-      {handmade / "sony15.toml", "sony15", true},
-      {handmade / "sony20.toml", "sony20", true},
-      {handmade / "jvc.toml", "jvc", true},
-      {handmade / "sanyo.toml", "sanyo", true},
-      {handmade / "raw.toml", "learned", true},
+      {handmade / "sony12.toml", "sony12", true, false},
+      {handmade / "sony15.toml", "sony15", true, false},
+      {handmade / "sony20.toml", "sony20", true, false},
+      {handmade / "jvc.toml", "jvc", true, false},
+      {handmade / "sanyo.toml", "sanyo", true, false},
+      {handmade / "raw.toml", "learned", true, false},
   };
 
   // Every key of each, a few keys to a run, all runs at once.
@@ -180,8 +186,10 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
     for (auto key = table->keys.begin(); key != table->keys.end();) {
       KeymapRun run;
       run.sample = &sample;
-      for (int i = 0; i < 8 && key != table->keys.end(); ++i, ++key)
+      for (int i = 0; i < 4 && key != table->keys.end(); ++i, ++key) {
         run.keys.push_back(key->first);
+        run.definitions.push_back(key->second.Definition());
+      }
       runs.push_back(std::move(run));
     }
   }
@@ -199,16 +207,40 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
 
     const std::vector<WriteRecord> ours = run.ours->Writes();
     const std::vector<WriteRecord> theirs = run.theirs->Writes();
-    ASSERT_EQ(ours.size(), run.keys.size());
+    ASSERT_EQ(ours.size(), 2 * run.keys.size());
     ASSERT_EQ(theirs.size(), run.keys.size());
     for (size_t i = 0; i < run.keys.size(); ++i) {
       SCOPED_TRACE(run.keys[i]);
-      EXPECT_EQ(ours[i].error, 0);
+      const WriteRecord& first = ours[2 * i];
+      const WriteRecord& again = ours[2 * i + 1];
+      EXPECT_EQ(first.error, 0);
+      EXPECT_EQ(again.error, 0);
       EXPECT_EQ(theirs[i].error, 0);
       if (run.sample->carrier_given) {
-        EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
+        EXPECT_EQ(first.carrier, theirs[i].carrier);
       }
-      testing::ExpectNearPeer(ours[i].values, theirs[i].values, "ir-ctl");
+      testing::ExpectNearPeer(first.values, theirs[i].values, "ir-ctl");
+      // The press again: with the toggle flipped (RC-5, RC-6 MCE), or
+      // the same frame after the silence in which a receiver sees the
+      // button released.
+      const IrSignal untoggled =
+          protocols::ParseDefinition(run.definitions[i], false);
+      const IrSignal toggled =
+          protocols::ParseDefinition(run.definitions[i], true);
+      std::vector<uint32_t> frame = toggled.durations;
+      frame.pop_back();
+      EXPECT_EQ(again.values, frame);
+      EXPECT_EQ(!(toggled == untoggled), run.sample->toggles);
+      if (!run.sample->toggles) {
+        // Late wake-ups of a busy machine come to several ms (see
+        // testing/lirc_emulator/silences.h); a silence not made long
+        // enough is short by 100 ms or more.
+        const int64_t silence =
+            again.start_ns - (first.start_ns + first.SignalNs());
+        EXPECT_GE(silence,
+                  int64_t{untoggled.durations.back()} * 1000 - 20000000);
+        EXPECT_GE(untoggled.durations.back(), 225000u);
+      }
     }
   }
 }

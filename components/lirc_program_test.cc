@@ -95,5 +95,78 @@ TEST_F(LircProgram, TwoRunsStartedTogetherNeverInterleave) {
     EXPECT_EQ(writes[i].pid == writes[i - 1].pid, i != 6) << "write " << i;
 }
 
+// What went on air, the silences between writes measured (in us): pulse,
+// space, ... as the writes and the waits between them make it.
+std::vector<int64_t> OnAir(const std::vector<WriteRecord>& writes) {
+  std::vector<int64_t> on_air;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    if (i > 0)
+      on_air.push_back((writes[i].start_ns - writes[i - 1].start_ns -
+                        writes[i - 1].SignalNs()) /
+                       1000);
+    on_air.insert(on_air.end(), writes[i].values.begin(),
+                  writes[i].values.end());
+  }
+  return on_air;
+}
+
+// The same button again and again, sent straight to the device and into a
+// capture: both put on air the run's presses, toggles flipped from press
+// to press (RC-5, RC-6 MCE) and the silence after a press of a protocol
+// without one long enough for a receiver to see the button released
+// (NEC); the replay (ir-ctl, one gap between its files, their longest
+// silence) has no silence shorter.
+TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
+  testing::DeviceBehaviour behaviour;
+  behaviour.path = "/dev/lirc0";  // the one the replay command names
+  const EmulatedDevice device(behaviour);
+  TempFolder folder;
+  const std::vector<std::string> definitions = {
+      "rc5:0x1e01", "rc5:0x1e01", "rc5:0x1e01", "nec:0x0401",
+      "nec:0x0401", "rc6_mce:0x800f0410", "rc6_mce:0x800f0410"};
+  WriteFile(folder / "signals.txt",
+            "[Box]\nR = rc5:0x1e01\nN = nec:0x0401\nM = rc6_mce:0x800f0410\n");
+  const std::string list = "R,R,R,N,N,M,M";
+  auto settings = [&](const std::string& name) {
+    return "[General]\nRedRat3Name=" + name + "\nSignalDatabase=" +
+           (folder / "signals.txt") + "\nDeviceName=Box\n";
+  };
+  std::vector<int64_t> expected;
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    const IrSignal press =
+        protocols::ParseDefinition(definitions[i], i % 2 == 1);
+    expected.insert(expected.end(), press.durations.begin(),
+                    press.durations.end());
+  }
+  expected.pop_back();  // nothing follows the last silence
+
+  const std::string program = LayOutProgram(folder.Path(),
+                                            settings(device.Path()));
+  std::string output;
+  ASSERT_EQ(device.Run({program, list}, &output), 0) << output;
+  const std::vector<int64_t> direct = OnAir(device.Writes());
+  const std::string capture = folder / "capture.txt";
+  WriteFile(folder / "bin/zapline.ini", settings(capture));
+  ASSERT_EQ(RunProgram({program, list}).status, 0);
+  device.ClearLog();
+  ASSERT_EQ(device.Run({"sh", folder / "capture-replay.sh"}, &output), 0)
+      << output;
+  const std::vector<int64_t> replay = OnAir(device.Writes());
+
+  for (const auto& [how, on_air] :
+       {std::pair{"direct", direct}, std::pair{"replay", replay}}) {
+    SCOPED_TRACE(how);
+    ASSERT_EQ(on_air.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      if (i % 2 == 0) {
+        EXPECT_EQ(on_air[i], expected[i]) << "pulse " << i;
+      } else {
+        // Late wake-ups of a busy machine come to several ms.
+        EXPECT_GE(on_air[i], expected[i] - 20000) << "space " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zapline::ir

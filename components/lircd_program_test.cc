@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "components/program_prefix.h"
+#include "ir/ir_signal.h"
 #include "ir/test_files.h"
 #include "testing/peer_tolerance.h"
 #include "testing/lirc_emulator/emulated_device.h"
@@ -72,6 +73,33 @@ TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
     next += write.values.size() + 1;  // and the gap after it
   }
   EXPECT_EQ(next, theirs.size());
+}
+
+// A shipped remote without toggle bits: a button pressed twice goes out
+// the same twice, the second after the silence in which a receiver sees
+// the button released (lircd would wait only the remote's gap, 108 ms
+// from frame start to frame start, in which the kernel hears one held
+// button).
+TEST(LircdProgram, AButtonPressedAgainWithoutAToggleBitWaitsForItsRelease) {
+  const std::string conf = "/usr/share/lirc/remotes/leadtek/lircd.conf.RM-0007";
+  ASSERT_TRUE(std::filesystem::exists(conf))
+      << "tools/setup-debian installs lirc-compat-remotes";
+  TempFolder folder;
+  EmulatedDevice device;
+  LayOutProgram(folder.Path(), "[General]\nRedRat3Name=" + device.Path() +
+                                   "\nSignalDatabase=" + conf +
+                                   "\nDeviceName=RM-0007\n");
+  std::string output;
+  ASSERT_EQ(device.Run({folder / "bin/zapline", "KEY_POWER,KEY_POWER"},
+                       &output),
+            0)
+      << output;
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].values, writes[0].values);
+  // Late wake-ups of a busy machine come to several ms.
+  EXPECT_GE(writes[1].start_ns - writes[0].start_ns - writes[0].SignalNs(),
+            int64_t{kDefaultGapMicros} * 1000 - 20000000);
 }
 
 TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {

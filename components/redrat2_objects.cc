@@ -19,7 +19,9 @@ HRESULT RedRat2Port::GetPortNumber(LONG* number) {
 
 HRESULT RedRat2Port::SendSignal(BSTR definition) {
   return Guard([&] {
-    transmitter_->Send(ir::protocols::ParseDefinition(Utf8(definition)));
+    transmitter_->Send(
+        ir::protocols::ParseDefinition(Utf8(definition), toggle_));
+    toggle_ = !toggle_;
     return S_OK;
   });
 }

@@ -31,6 +31,9 @@ class RedRat2Port final : public Object<IRedRat2Port> {
  private:
   LONG number_;
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
+  // The toggle of the next press: the port's presses are a run's, each a
+  // new press to the receiver (ir::protocols::EncodeScancode).
+  bool toggle_ = false;
 };
 
 // Opens /dev/lirc{number} as a port; `emitters` as for

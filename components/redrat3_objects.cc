@@ -79,7 +79,8 @@ HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
     }
     const std::string text = Utf8(definition);
     SysFreeString(definition);
-    transmitter_->Send(ir::protocols::ParseDefinition(text));
+    transmitter_->Send(ir::protocols::ParseDefinition(text, toggle_));
+    toggle_ = !toggle_;
     return S_OK;
   });
 }

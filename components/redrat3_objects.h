@@ -57,6 +57,9 @@ class RedRat3Device final : public Object<IRedRat3Device> {
  private:
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
   ISignalSource* source_ = nullptr;
+  // The toggle of the next press: the device's presses are a run's, each
+  // a new press to the receiver (ir::protocols::EncodeScancode).
+  bool toggle_ = false;
 };
 
 class RedRat3Connections final : public Object<IRedRat3Connections> {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,36 +120,105 @@ class ScancodePeer : public ::testing::Test {
   const std::string program_ = folder_ / "bin/zapline";
 };
 
-TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSends) {
+// How long a receiver holds a button without a toggle after its last
+// frame: the kernel's repeat period for the protocol plus the receiver's
+// timeout (125 ms); 0 for a protocol whose presses toggle.
+uint32_t HoldMicros(const std::string& text) {
+  const std::string protocol = text.substr(0, text.find(':'));
+  for (const char* toggling : {"rc5", "rc5x_20", "rc5_sz", "rc6_0"})
+    if (protocol == toggling) return 0;
+  if ((protocol == "rc6_mce" || protocol == "rc6_6a_32") &&
+      std::stoul(text.substr(text.find(':') + 1), nullptr, 0) >> 16 == 0x800f)
+    return 0;
+  if (protocol.rfind("nec", 0) == 0) return 110000 + 125000;
+  if (protocol.rfind("sony", 0) == 0) return 100000 + 125000;
+  if (protocol == "jvc" || protocol == "sanyo" || protocol == "sharp")
+    return 125000 + 125000;
+  return 114000 + 125000;
+}
+
+// Each text pressed twice in a row, "A,A": the first press is the one
+// ir-ctl sends; the second is a new press to a receiver too, by its
+// toggle where the protocol has one (the same frame otherwise), and by
+// the silence before it where not.
+TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSendsAndAPressAgainIsNew) {
   const std::vector<std::string> texts(std::begin(kScancodes),
                                        std::end(kScancodes));
   const std::vector<WriteRecord> theirs = IrCtlWrites(texts);
-  const std::vector<WriteRecord> ours = ProgramWrites(texts);
   ASSERT_EQ(theirs.size(), texts.size());
-  ASSERT_EQ(ours.size(), texts.size()) << "one write per press";
-  for (size_t i = 0; i < texts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    EXPECT_EQ(theirs[i].error, 0);
-    EXPECT_EQ(ours[i].error, 0);
-    // ir-ctl writes one frame and no silence after it: it ends on a
-    // pulse. The program's silence after the press is slept, not written.
-    EXPECT_EQ(theirs[i].values.size() % 2, 1u);
-    EXPECT_EQ(ours[i].carrier, theirs[i].carrier);
-    // Neither sets a duty cycle: a scancode names none.
-    EXPECT_EQ(ours[i].duty_cycle, theirs[i].duty_cycle);
-    testing::ExpectNearPeer(ours[i].values,
-                            AsTheKernelSendsIt(texts[i], theirs[i].values),
-                            "ir-ctl");
-    std::vector<uint32_t> encoded =
-        protocols::ParseScancode(texts[i]).durations;
-    encoded.pop_back();
-    EXPECT_EQ(ours[i].values, encoded);
+
+  // A few texts to a run, all runs at once: the silences take their time.
+  struct Run {
+    std::vector<std::string> texts;
+    std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
+    std::unique_ptr<EmulatedDevice> device =
+        std::make_unique<EmulatedDevice>();
+    int pid = -1;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < texts.size(); i += 6) {
+    Run run;
+    run.texts.assign(texts.begin() + i,
+                     texts.begin() + std::min(i + 6, texts.size()));
+    std::string settings = "[General]\nPort=9\n[Buttons]\n";
+    std::string buttons;
+    for (size_t t = 0; t < run.texts.size(); ++t) {
+      const std::string name = "B" + std::to_string(t);
+      settings += name + "=" + run.texts[t] + "\n";
+      buttons += (t ? "," : "") + name + "," + name;
+    }
+    run.pid = run.device->Start(
+        {LayOutProgram(run.folder->Path(), settings), buttons});
+    runs.push_back(std::move(run));
   }
-  // Presses are a frame period apart (NEC's 108 ms from start to start),
-  // so a receiver reads two presses, not one held button.
-  const auto nec = std::find(texts.begin(), texts.end(), "nec:0x0401");
-  const size_t at = static_cast<size_t>(nec - texts.begin());
-  EXPECT_GE(ours[at + 1].start_ns - ours[at].start_ns, 108000000);
+  size_t at = 0;
+  for (Run& run : runs) {
+    ASSERT_EQ(EmulatedDevice::Wait(run.pid), 0);
+    const std::vector<WriteRecord> ours = run.device->Writes();
+    ASSERT_EQ(ours.size(), 2 * run.texts.size()) << "one write per press";
+    for (size_t t = 0; t < run.texts.size(); ++t, ++at) {
+      const std::string& text = run.texts[t];
+      SCOPED_TRACE(text);
+      const WriteRecord& first = ours[2 * t];
+      const WriteRecord& again = ours[2 * t + 1];
+      EXPECT_EQ(theirs[at].error, 0);
+      EXPECT_EQ(first.error, 0);
+      EXPECT_EQ(again.error, 0);
+      // ir-ctl writes one frame and no silence after it: it ends on a
+      // pulse. The program's silence after the press is slept, not
+      // written.
+      EXPECT_EQ(theirs[at].values.size() % 2, 1u);
+      EXPECT_EQ(first.carrier, theirs[at].carrier);
+      EXPECT_EQ(again.carrier, theirs[at].carrier);
+      // Neither sets a duty cycle: a scancode names none.
+      EXPECT_EQ(first.duty_cycle, theirs[at].duty_cycle);
+      testing::ExpectNearPeer(first.values,
+                              AsTheKernelSendsIt(text, theirs[at].values),
+                              "ir-ctl");
+      // The first of the two is an even-numbered press of the run (from
+      // 0): an untoggled one.
+      std::vector<uint32_t> encoded =
+          protocols::ParseScancode(text, false).durations;
+      encoded.pop_back();
+      EXPECT_EQ(first.values, encoded);
+      const uint32_t hold = HoldMicros(text);
+      if (hold == 0) {
+        std::vector<uint32_t> toggled =
+            protocols::ParseScancode(text, true).durations;
+        toggled.pop_back();
+        EXPECT_EQ(again.values, toggled);
+        EXPECT_NE(again.values, first.values) << "the toggle is flipped";
+      } else {
+        EXPECT_EQ(again.values, first.values);
+        // Late wake-ups of a busy machine come to several ms (see
+        // testing/lirc_emulator/silences.h); a silence not made long
+        // enough is short by 100 ms or more.
+        const int64_t silence =
+            again.start_ns - (first.start_ns + first.SignalNs());
+        EXPECT_GE(silence, int64_t{hold} * 1000 - 20000000);
+      }
+    }
+  }
 }
 
 TEST_F(ScancodePeer, ProtocolsIrCtlCannotEncodeStillGoOut) {

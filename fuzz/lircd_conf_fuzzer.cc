@@ -2,8 +2,9 @@
 // button, pressed, makes a signal the transmitters can send (or is refused
 // with a DatabaseError naming the file and line), or is refused whole with
 // a DatabaseError naming the file and line (the file alone when it holds
-// no remote). A press obeys LIRC's gap rules, and the toggle comes back
-// every second press.
+// no remote). A press obeys LIRC's gap rules (but for the silence after a
+// press of a remote without toggle bits), and the toggle comes back every
+// second press.
 
 #include <strings.h>
 
@@ -32,19 +33,24 @@ void ExpectNamesWhere(const ir::databases::DatabaseError& error) {
 }
 
 // A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
-// header aside with NO_HEAD_REP); without, it ends on the gap.
+// header aside with NO_HEAD_REP); without, it ends on the gap. A remote
+// without toggle bits ends it on no less than kDefaultGapMicros instead.
 void CheckGap(const ir::databases::LircRemote& remote,
               const ir::databases::LircButton& button,
               const ir::IrSignal& signal) {
   const auto sends = ir::databases::LircPressSends(remote, button);
   if (sends.size() != 1 || sends[0].size() != 1) return;
-  const uint64_t total = std::accumulate(signal.durations.begin(),
-                                         signal.durations.end(), uint64_t{0});
-  if (!remote.Has(ir::databases::kLircConstLength)) {
-    if (signal.durations.back() != remote.Gap()) std::abort();
-  } else if (!remote.Has(ir::databases::kLircNoHeadRep) || remote.raw) {
-    if (total != remote.Gap()) std::abort();
+  const uint64_t frame =
+      std::accumulate(signal.durations.begin(), signal.durations.end() - 1,
+                      uint64_t{0});
+  uint64_t silence = remote.Gap();
+  if (remote.Has(ir::databases::kLircConstLength)) {
+    if (remote.Has(ir::databases::kLircNoHeadRep) && !remote.raw) return;
+    silence = remote.Gap() - frame;
   }
+  if (remote.toggle_bit_mask == 0 && silence < ir::kDefaultGapMicros)
+    silence = ir::kDefaultGapMicros;
+  if (signal.durations.back() != silence) std::abort();
 }
 
 }  // namespace

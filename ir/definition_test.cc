@@ -51,12 +51,13 @@ TEST(ParseRecording, ReadsBothForms) {
       {"0000,006D,0001,0000,0156,00AB", 38000, {8993, 4497}},
       // Raw timing: the default carrier; a pulse at the end gets a gap.
       {"+9000 -4500 +560 -40000", 38000, {9000, 4500, 560, 40000}},
-      {"+9000 -4500 +560", 38000, {9000, 4500, 560, 100000}},
-      {"carrier 36000 +889 -889 +1778", 36000, {889, 889, 1778, 100000}},
+      {"+9000 -4500 +560", 38000, {9000, 4500, 560, kDefaultGapMicros}},
+      {"carrier 36000 +889 -889 +1778", 36000,
+       {889, 889, 1778, kDefaultGapMicros}},
       {"carrier 0 +500 -1000", 0, {500, 1000}},
       {"carrier 000000000038000 +500 -1000", 38000, {500, 1000}},
       {"+9000,-4500,+560,-40000", 38000, {9000, 4500, 560, 40000}},
-      {"  +9000, -4500,\n +560 ", 38000, {9000, 4500, 560, 100000}},
+      {"  +9000, -4500,\n +560 ", 38000, {9000, 4500, 560, kDefaultGapMicros}},
       // The limits themselves are allowed: a pulse of one carrier cycle
       // (100 us at 10 kHz, 2 us at 500 kHz), 1 us unmodulated.
       {"+500000 -10000000", 38000, {500000, 10000000}},
@@ -78,7 +79,7 @@ TEST(ParseRecording, ReadsIrCtlsForms) {
   const Valid cases[] = {
       // Its default recording: signed values, the timeout as a comment.
       {"+9024 -4512 +564 -564 +564 -1692 +564 # timeout 125000\n", 38000,
-       {9024, 4512, 564, 564, 564, 1692, 564, 100000}},
+       {9024, 4512, 564, 564, 564, 1692, 564, kDefaultGapMicros}},
       // Or ending on the silence, with comment lines around it.
       {"# recorded with ir-ctl -r\n+889 -889 +1778 -125000\n# end\n", 38000,
        {889, 889, 1778, 125000}},
@@ -89,11 +90,11 @@ TEST(ParseRecording, ReadsIrCtlsForms) {
       // Keywords in any case, runs of blanks, all on one line as a
       // settings value gives them, and // comments.
       {"CARRIER  38000   Pulse\t9000 SPACE 4500 pulse 560 // NEC leader",
-       38000, {9000, 4500, 560, 100000}},
+       38000, {9000, 4500, 560, kDefaultGapMicros}},
       // Bare alternating integers, with or without signs and commas.
       {"9000 4500 560 40000", 38000, {9000, 4500, 560, 40000}},
-      {"9000, -4500, 560", 38000, {9000, 4500, 560, 100000}},
-      {"+9000 4500 560", 38000, {9000, 4500, 560, 100000}},
+      {"9000, -4500, 560", 38000, {9000, 4500, 560, kDefaultGapMicros}},
+      {"+9000 4500 560", 38000, {9000, 4500, 560, kDefaultGapMicros}},
       // The carrier anywhere, as ir-ctl allows, said twice alike; a duty
       // cycle, which only our definitions carry.
       {"+9000 carrier 36000 -4500 carrier 36000", 36000, {9000, 4500}},
@@ -102,7 +103,7 @@ TEST(ParseRecording, ReadsIrCtlsForms) {
       // A recording's silence before its first pulse is left out, as
       // ir-ctl leaves it out; a leading -N is taken for a mistake.
       {"space 125000\npulse 9000\nspace 4500\n", 38000, {9000, 4500}},
-      {"Timeout 125000 pulse 9000", 38000, {9000, 100000}},
+      {"Timeout 125000 pulse 9000", 38000, {9000, kDefaultGapMicros}},
   };
   ExpectEachRead(cases);
 }

@@ -42,8 +42,28 @@ inline constexpr uint32_t kMaxSpaceMicros = 10000000;
 inline constexpr uint32_t kMinCarrierHz = 10000;
 inline constexpr uint32_t kMaxCarrierHz = 500000;
 
-// The silence added after a raw timing that ends on a pulse.
-inline constexpr uint32_t kDefaultGapMicros = 100000;
+// A receiver takes a frame of the button it heard last for that button
+// still held, until it has seen the button released: the kernel releases
+// a key the protocol's repeat period after its last frame plus the
+// receiver's timeout. That timeout follows the decoders enabled (13-35 ms
+// for one, 60 ms for all); a driver that cannot set it keeps its own, at
+// most the kernel's default, 125 ms, which is the figure taken here. A
+// press that carries no toggle (a bit that changes from press to press)
+// ends on at least ReleaseSilenceMicros of its protocol's repeat period,
+// so that pressing the same button again is a new press.
+inline constexpr uint32_t kReceiverTimeoutMicros = 125000;
+constexpr uint32_t ReleaseSilenceMicros(uint32_t repeat_period_micros) {
+  return repeat_period_micros + kReceiverTimeoutMicros;
+}
+// The kernel's repeat period for a protocol it has no decoder of (a LIRC
+// remote's, a keymap's timings), the longest it has for any.
+inline constexpr uint32_t kLongestRepeatPeriodMicros = 125000;
+
+// The silence added after a raw timing that ends on a pulse (which gives
+// none), and after a press that names no protocol the kernel knows and
+// carries no toggle: long enough for any protocol's release.
+inline constexpr uint32_t kDefaultGapMicros =
+    ReleaseSilenceMicros(kLongestRepeatPeriodMicros);
 // The carrier of a raw timing that names none: the most common one.
 inline constexpr uint32_t kDefaultCarrierHz = 38000;
 

@@ -39,9 +39,12 @@ class LircdConf : public Database {
  public:
   static LircdConf Parse(const std::string& text, const std::string& file);
 
-  // One press as lircd sends it for "irsend SEND_ONCE REMOTE BUTTON".
-  // The first press of a remote checks all of its buttons, so a remote
-  // that cannot be sent fails before anything of it goes out.
+  // One press as lircd sends it for "irsend SEND_ONCE REMOTE BUTTON",
+  // but for the silence after it when the remote has no toggle bits: at
+  // least kDefaultGapMicros (ir/ir_signal.h) instead of its gap, so that
+  // the same button pressed again is a new press to a receiver. The first
+  // press of a remote checks all of its buttons, so a remote that cannot
+  // be sent fails before anything of it goes out.
   IrSignal Press(const std::string& remote, const std::string& button);
   std::string PressDefinition(const std::string& device,
                               const std::string& button) override;

@@ -198,7 +198,9 @@ TEST(LircdConf, TogglesBetweenPressesOfARun) {
 TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   const std::string codes = "  A 0x1\n";
   // A long gap: frames follow one another, each after its gap; the repeat
-  // frame is the remote's repeat pulse and space.
+  // frame is the remote's repeat pulse and space. The press ends on the
+  // silence a receiver sees the button released in, since the remote has
+  // no toggle bit to tell the next press of A from this one held.
   LircdConf separate = LircdConf::Parse(
       Remote(std::string(kNec) + "  repeat 9000 2250\n  min_repeat 2\n",
              codes),
@@ -208,7 +210,7 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   EXPECT_EQ(std::vector<uint32_t>(press.durations.end() - 8,
                                   press.durations.end()),
             (std::vector<uint32_t>{9000, 2250, 560, 96190, 9000, 2250, 560,
-                                   96190}));
+                                   kDefaultGapMicros}));
   // A short gap: the frames go in one write, the frame's last space and
   // the gap between them.
   LircdConf joined = LircdConf::Parse(
@@ -219,7 +221,7 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   EXPECT_EQ(joined.Press("box", "A").durations,
             (std::vector<uint32_t>{500, 500, 500, 500, 500, 500, 500,
                                    5000 + 1500, 500, 500, 500, 500, 500, 500,
-                                   500, 5000}));
+                                   500, kDefaultGapMicros}));
 }
 
 TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
@@ -308,9 +310,12 @@ TEST(LircdConf, IsTheDatabaseOfAFileWithBeginRemote) {
       protocols::ParseDefinition(database->PressDefinition("box", "A"));
   EXPECT_EQ(signal.durations.size(), 68u);
   // 0x20DF then 0x0001: 9 ones and 23 zeros after the header, then the
-  // trailing pulse; with CONST_LENGTH the gap completes 108000.
-  EXPECT_EQ(signal.durations.back(),
-            108000u - (13500 + 9 * 2250 + 23 * 1120 + 560));
+  // trailing pulse, and the silence of a press without a toggle bit.
+  uint64_t frame = 0;
+  for (size_t i = 0; i + 1 < signal.durations.size(); ++i)
+    frame += signal.durations[i];
+  EXPECT_EQ(frame, 13500u + 9 * 2250 + 23 * 1120 + 560);
+  EXPECT_EQ(signal.durations.back(), kDefaultGapMicros);
 }
 
 }  // namespace

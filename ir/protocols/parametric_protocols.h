@@ -48,7 +48,9 @@ class ParametricProtocol {
   ParametricProtocol(const std::string& name,
                      const std::map<std::string, int64_t>& parameters);
 
-  // One press of `scancode`, ending with kDefaultGapMicros of silence.
+  // One press of `scancode`, ending with kDefaultGapMicros of silence:
+  // no toggle bit is sent, so that silence tells a receiver the button
+  // was released before the next press.
   // Throws ParameterError (Parameter() "") for a scancode with more bits
   // than the protocol has, and for a signal CheckSignal refuses (halves
   // joined into a pulse longer than a transmitter sends, a pulse shorter

@@ -1,8 +1,10 @@
 // The bi-phase (Manchester) protocols of Philips: RC-5 and its extended
 // forms, and RC-6. Every bit is two equal halves of opposite level, most
 // significant bit first; halves of the same level next to each other
-// join into one pulse or space. No toggle is sent (it stays 0), as with
-// the kernel's encoders: each press is a new press.
+// join into one pulse or space. The toggle bit is the caller's: 0 on a
+// run's first press (as the kernel's encoders always send it), flipped
+// from press to press as a remote does, so that each press is a new
+// press.
 #include <cstdint>
 #include <vector>
 
@@ -23,23 +25,24 @@ void Rc5Bits(FrameBuilder& frame, uint32_t value, int count) {
   frame.Biphase(value, count, kRc5Half, false);
 }
 
-void Rc6Header(FrameBuilder& frame, uint32_t mode) {
+void Rc6Header(FrameBuilder& frame, uint32_t mode, bool toggle) {
   frame.Pulse(6 * kRc6Unit);
   frame.Space(2 * kRc6Unit);
   frame.Biphase(1, 1, kRc6Unit, true);      // start bit
   frame.Biphase(mode, 3, kRc6Unit, true);   // mode
-  frame.Biphase(0, 1, 2 * kRc6Unit, true);  // trailer (toggle) bit, 0
+  frame.Biphase(toggle ? 1 : 0, 1, 2 * kRc6Unit, true);  // trailer bit
 }
 
 }  // namespace
 
 // Start bits 1 and "not command bit 6" (field bit 6 of RC-5's extended
 // command), toggle, 5 address bits, 6 command bits.
-std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode) {
+std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode, bool toggle) {
   const uint32_t address = scancode >> 8 & 0x1f;
   const uint32_t command = scancode & 0x7f;
-  const uint32_t bits = 1u << 13 | (~command >> 6 & 1) << 12 | 0u << 11 |
-                        address << 6 | (command & 0x3f);
+  const uint32_t bits = 1u << 13 | (~command >> 6 & 1) << 12 |
+                        uint32_t{toggle} << 11 | address << 6 |
+                        (command & 0x3f);
   FrameBuilder frame;
   Rc5Bits(frame, bits, 14);
   return frame.Finish();
@@ -49,11 +52,11 @@ std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode) {
 // inverted, toggle and address as in RC-5, then a four-half-bit space,
 // then the command's low 6 bits (scancode bits 13-8) and the 6 data bits
 // (bits 5-0).
-std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode) {
+std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode, bool toggle) {
   const uint32_t address = scancode >> 16 & 0x1f;
   const uint32_t command = scancode >> 8 & 0x7f;
   const uint32_t head =
-      1u << 7 | (~command >> 6 & 1) << 6 | 0u << 5 | address;
+      1u << 7 | (~command >> 6 & 1) << 6 | uint32_t{toggle} << 5 | address;
   FrameBuilder frame;
   Rc5Bits(frame, head, 8);
   frame.Space(4 * kRc5Half);
@@ -63,23 +66,25 @@ std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode) {
 }
 
 // Streamzap's RC-5 with a 12-bit body: start bit 1, then scancode bits
-// 13-0 as they are (bit 12 is the toggle, 0).
-std::vector<uint32_t> EncodeRc5SzFrame(uint32_t scancode) {
+// 13-0 as they are, bit 12 being the toggle.
+std::vector<uint32_t> EncodeRc5SzFrame(uint32_t scancode, bool toggle) {
   FrameBuilder frame;
-  Rc5Bits(frame, 1u << 14 | (scancode & 0x2fff), 15);
+  Rc5Bits(frame, 1u << 14 | (scancode & 0x2fff) | uint32_t{toggle} << 12,
+          15);
   return frame.Finish();
 }
 
-std::vector<uint32_t> EncodeRc6Mode0Frame(uint32_t scancode) {
+std::vector<uint32_t> EncodeRc6Mode0Frame(uint32_t scancode, bool toggle) {
   FrameBuilder frame;
-  Rc6Header(frame, 0);
+  Rc6Header(frame, 0, toggle);
   frame.Biphase(scancode & 0xffff, 16, kRc6Unit, true);
   return frame.Finish();
 }
 
 std::vector<uint32_t> EncodeRc6Mode6aFrame(uint32_t scancode, int bits) {
   FrameBuilder frame;
-  Rc6Header(frame, 6);
+  // Mode 6A has no toggle here: the MCE form's is bit 15 of its data.
+  Rc6Header(frame, 6, false);
   frame.Biphase(scancode, bits, kRc6Unit, true);
   return frame.Finish();
 }

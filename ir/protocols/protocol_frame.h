@@ -48,10 +48,12 @@ std::vector<uint32_t> EncodeSharpFrame(uint32_t scancode);
 std::vector<uint32_t> EncodeSony12Frame(uint32_t scancode);
 std::vector<uint32_t> EncodeSony15Frame(uint32_t scancode);
 std::vector<uint32_t> EncodeSony20Frame(uint32_t scancode);
-std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode);
-std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode);
-std::vector<uint32_t> EncodeRc5SzFrame(uint32_t scancode);
-std::vector<uint32_t> EncodeRc6Mode0Frame(uint32_t scancode);
+// RC-5 and its forms, and RC-6 mode 0, with their toggle bit 1 when
+// `toggle` is true.
+std::vector<uint32_t> EncodeRc5Frame(uint32_t scancode, bool toggle);
+std::vector<uint32_t> EncodeRc5x20Frame(uint32_t scancode, bool toggle);
+std::vector<uint32_t> EncodeRc5SzFrame(uint32_t scancode, bool toggle);
+std::vector<uint32_t> EncodeRc6Mode0Frame(uint32_t scancode, bool toggle);
 // Mode 6A with `bits` data bits (20, 24 or 32; the MCE variant is 32).
 std::vector<uint32_t> EncodeRc6Mode6aFrame(uint32_t scancode, int bits);
 std::vector<uint32_t> EncodeImonFrame(uint32_t scancode);

@@ -1,5 +1,6 @@
 #include "ir/protocols/protocols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -10,6 +11,16 @@
 namespace zapline::ir::protocols {
 
 namespace {
+
+// How a protocol tells a new press from a held button.
+enum class Toggle {
+  kNone,   // it does not: the silence after a press has to
+  kFrame,  // a bit of the frame that is not part of the scancode
+  // Bit 15 of an MCE frame: RC-6 mode 6A, 32 bits, 0x800f in bits 31-16
+  // (the kernel reads any such frame as rc6_mce); other 32-bit frames
+  // have none.
+  kMce,
+};
 
 struct Protocol {
   const char* name;
@@ -22,62 +33,90 @@ struct Protocol {
   // kernel's decoder waits for before it takes the frame as complete.
   uint32_t period_micros;
   uint32_t min_gap_micros;
-  std::vector<uint32_t> (*encode)(uint32_t scancode);
+  // How long the kernel holds a key after the protocol's last frame, less
+  // the receiver's timeout (rc-core's repeat period).
+  uint32_t repeat_period_micros;
+  Toggle toggle;
+  std::vector<uint32_t> (*encode)(uint32_t scancode, bool toggle);
 };
+
+// The frame of a protocol without a toggle bit.
+template <std::vector<uint32_t> (*kFrame)(uint32_t)>
+std::vector<uint32_t> Untoggled(uint32_t scancode, bool) {
+  return kFrame(scancode);
+}
+
+template <int kBits>
+std::vector<uint32_t> Rc6Mode6a(uint32_t scancode, bool) {
+  return EncodeRc6Mode6aFrame(scancode, kBits);
+}
+
+constexpr uint32_t kMceToggle = 0x8000;
+
+bool IsMceFrame(uint32_t scancode) { return scancode >> 16 == 0x800f; }
 
 const Protocol kProtocols[] = {
     {"rc5", 0x1f7f, "address 0-31 in bits 12-8, command 0-127 in bits 6-0",
-     36000, 113792, 8890, EncodeRc5Frame},
+     36000, 113792, 8890, 114000, Toggle::kFrame, EncodeRc5Frame},
     {"rc5x_20", 0x1f7f3f,
      "address 0-31 in bits 20-16, command 0-127 in bits 14-8, data 0-63 in "
      "bits 5-0",
-     36000, 113792, 8890, EncodeRc5x20Frame},
+     36000, 113792, 8890, 114000, Toggle::kFrame, EncodeRc5x20Frame},
     {"rc5_sz", 0x2fff, "bit 13 and 12 bits 11-0", 36000, 113792, 8890,
-     EncodeRc5SzFrame},
+     114000, Toggle::kFrame, EncodeRc5SzFrame},
     {"jvc", 0xffff, "address in bits 15-8, command in bits 7-0", 38000,
-     60000, 18375, EncodeJvcFrame},
+     60000, 18375, 125000, Toggle::kNone, Untoggled<EncodeJvcFrame>},
     {"sony12", 0x1f007f, "device 0-31 in bits 20-16, command 0-127 in bits "
-     "6-0", 40000, 45000, 6000, EncodeSony12Frame},
+     "6-0", 40000, 45000, 6000, 100000, Toggle::kNone,
+     Untoggled<EncodeSony12Frame>},
     {"sony15", 0xff007f, "device 0-255 in bits 23-16, command 0-127 in bits "
-     "6-0", 40000, 45000, 6000, EncodeSony15Frame},
+     "6-0", 40000, 45000, 6000, 100000, Toggle::kNone,
+     Untoggled<EncodeSony15Frame>},
     {"sony20", 0x1fff7f,
      "device 0-31 in bits 20-16, extension 0-255 in bits 15-8, command "
      "0-127 in bits 6-0",
-     40000, 45000, 6000, EncodeSony20Frame},
+     40000, 45000, 6000, 100000, Toggle::kNone, Untoggled<EncodeSony20Frame>},
     {"nec", 0xffff,
      "address in bits 15-8, command in bits 7-0; necx takes a 16-bit "
      "address, nec32 32 bits",
-     38000, 108000, 5630, EncodeNecFrame},
+     38000, 108000, 5630, 110000, Toggle::kNone, Untoggled<EncodeNecFrame>},
     {"necx", 0xffffff,
      "address in bits 23-8, command in bits 7-0; nec32 takes 32 bits",
-     38000, 108000, 5630, EncodeNecxFrame},
-    {"nec32", 0xffffffff, "32 bits", 38000, 108000, 5630, EncodeNec32Frame},
+     38000, 108000, 5630, 110000, Toggle::kNone, Untoggled<EncodeNecxFrame>},
+    {"nec32", 0xffffffff, "32 bits", 38000, 108000, 5630, 110000,
+     Toggle::kNone, Untoggled<EncodeNec32Frame>},
     {"sanyo", 0x1fffff, "address 0-8191 in bits 20-8, command in bits 7-0",
-     38000, 108000, 5630, EncodeSanyoFrame},
+     38000, 108000, 5630, 125000, Toggle::kNone, Untoggled<EncodeSanyoFrame>},
+    // Mode 0's trailer bit is its toggle; the kernel reads none in the
+    // other modes but MCE's.
     {"rc6_0", 0xffff, "address in bits 15-8, command in bits 7-0", 36000,
-     106560, 2664, EncodeRc6Mode0Frame},
-    {"rc6_6a_20", 0xfffff, "20 bits", 36000, 106560, 2664,
-     [](uint32_t scancode) { return EncodeRc6Mode6aFrame(scancode, 20); }},
-    {"rc6_6a_24", 0xffffff, "24 bits", 36000, 106560, 2664,
-     [](uint32_t scancode) { return EncodeRc6Mode6aFrame(scancode, 24); }},
-    {"rc6_6a_32", 0xffffffff, "32 bits", 36000, 106560, 2664,
-     [](uint32_t scancode) { return EncodeRc6Mode6aFrame(scancode, 32); }},
+     106560, 2664, 114000, Toggle::kFrame, EncodeRc6Mode0Frame},
+    {"rc6_6a_20", 0xfffff, "20 bits", 36000, 106560, 2664, 114000,
+     Toggle::kNone, Rc6Mode6a<20>},
+    {"rc6_6a_24", 0xffffff, "24 bits", 36000, 106560, 2664, 114000,
+     Toggle::kNone, Rc6Mode6a<24>},
+    {"rc6_6a_32", 0xffffffff, "32 bits", 36000, 106560, 2664, 114000,
+     Toggle::kMce, Rc6Mode6a<32>},
     // Bit 15 is the remote's toggle. Receivers report it as 0, but
-    // keymaps list codes with it set too, so it is sent as given.
-    {"rc6_mce", 0xffffffff, "32 bits", 36000, 106560, 2664,
-     [](uint32_t scancode) { return EncodeRc6Mode6aFrame(scancode, 32); }},
+    // keymaps list codes with it set too, so a run's first press sends it
+    // as given.
+    {"rc6_mce", 0xffffffff, "32 bits", 36000, 106560, 2664, 114000,
+     Toggle::kMce, Rc6Mode6a<32>},
     // Sharp's own frame (both halves) is followed by the 40 ms echo gap.
     {"sharp", 0x1fff, "address 0-31 in bits 12-8, command in bits 7-0",
-     38000, 0, 40000, EncodeSharpFrame},
+     38000, 0, 40000, 125000, Toggle::kNone, Untoggled<EncodeSharpFrame>},
     // No frame period is published: a silence as long as the longest
     // frame (63 slots) keeps two frames apart.
-    {"imon", 0x7fffffff, "31 bits", 38000, 0, 63 * 416, EncodeImonFrame},
-    {"rc_mm_12", 0xfff, "12 bits", 36000, 27778, 1556,
-     [](uint32_t scancode) { return EncodeRcmmFrame(scancode, 12); }},
-    {"rc_mm_24", 0xffffff, "24 bits", 36000, 27778, 1556,
-     [](uint32_t scancode) { return EncodeRcmmFrame(scancode, 24); }},
-    {"rc_mm_32", 0xffffffff, "32 bits", 36000, 27778, 1556,
-     [](uint32_t scancode) { return EncodeRcmmFrame(scancode, 32); }},
+    {"imon", 0x7fffffff, "31 bits", 38000, 0, 63 * 416, 114000,
+     Toggle::kNone, Untoggled<EncodeImonFrame>},
+    {"rc_mm_12", 0xfff, "12 bits", 36000, 27778, 1556, 114000, Toggle::kNone,
+     [](uint32_t scancode, bool) { return EncodeRcmmFrame(scancode, 12); }},
+    {"rc_mm_24", 0xffffff, "24 bits", 36000, 27778, 1556, 114000,
+     Toggle::kNone,
+     [](uint32_t scancode, bool) { return EncodeRcmmFrame(scancode, 24); }},
+    {"rc_mm_32", 0xffffffff, "32 bits", 36000, 27778, 1556, 114000,
+     Toggle::kNone,
+     [](uint32_t scancode, bool) { return EncodeRcmmFrame(scancode, 32); }},
 };
 
 const Protocol* Find(const std::string& name) {
@@ -131,7 +170,8 @@ uint32_t ScancodeMask(const std::string& protocol) {
   return Lookup(protocol).mask;
 }
 
-IrSignal EncodeScancode(const std::string& name, uint64_t scancode) {
+IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
+                        bool toggle) {
   const Protocol& protocol = Lookup(name);
   if ((scancode & ~uint64_t{protocol.mask}) != 0) {
     const bool contiguous = (protocol.mask & (protocol.mask + 1ull)) == 0;
@@ -141,14 +181,26 @@ IrSignal EncodeScancode(const std::string& name, uint64_t scancode) {
         (contiguous ? "are 0 to " : "use only the bits ") +
         Hex(protocol.mask) + " (" + protocol.layout + ")");
   }
+  uint32_t code = static_cast<uint32_t>(scancode);
+  const bool toggles =
+      protocol.toggle == Toggle::kFrame ||
+      (protocol.toggle == Toggle::kMce && IsMceFrame(code));
+  const bool flip = toggle && toggles;
+  if (flip && protocol.toggle == Toggle::kMce) code ^= kMceToggle;
   IrSignal signal;
   signal.carrier_hz = protocol.carrier_hz;
-  signal.durations = protocol.encode(static_cast<uint32_t>(scancode));
+  signal.durations = protocol.encode(code, flip);
   uint64_t frame_micros = 0;
   for (uint32_t micros : signal.durations) frame_micros += micros;
   uint64_t gap = protocol.min_gap_micros;
   if (protocol.period_micros > frame_micros + gap)
     gap = protocol.period_micros - frame_micros;
+  // The next press may be of the same button: without a toggle to tell,
+  // only a receiver that has seen this one released takes it for a new
+  // press.
+  if (!toggles)
+    gap = std::max<uint64_t>(
+        gap, ReleaseSilenceMicros(protocol.repeat_period_micros));
   signal.durations.push_back(static_cast<uint32_t>(gap));
   // The form is named only when the check fails (CheckSignal's message
   // then begins ": "): every press passes here.

@@ -49,11 +49,20 @@ uint32_t ScancodeMask(const std::string& protocol);
 // encoder builds it, at the protocol's carrier. The durations alternate
 // pulse and space, beginning with a pulse; the final space is the silence
 // before the next frame may begin (the protocol's frame period, and at
-// least the gap its decoders wait for), so that presses sent one after
-// the other are read as separate presses. Throws DefinitionError for an
-// unknown protocol, and for a scancode with bits outside the protocol's
-// (the message gives the range).
-IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode);
+// least the gap its decoders wait for).
+//
+// `toggle` is the press's toggle: false on a run's first press, flipped
+// from press to press, as a remote and lircd flip it. Where the protocol
+// has a toggle bit (RC-5 and its forms, RC-6 mode 0's trailer bit, bit 15
+// of an MCE frame, flipped from the scancode as given) it goes out with
+// it, so that the same button pressed twice is two presses to a receiver.
+// The others send the same frame either way, and end it on a silence of
+// at least ReleaseSilenceMicros (ir/ir_signal.h) of the kernel's repeat
+// period for the protocol, in which a receiver sees the button released.
+// Throws DefinitionError for an unknown protocol, and for a scancode with
+// bits outside the protocol's (the message gives the range).
+IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode,
+                        bool toggle = false);
 
 }  // namespace zapline::ir::protocols
 

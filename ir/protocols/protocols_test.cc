@@ -18,9 +18,10 @@ namespace {
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-std::vector<uint32_t> Frame(const std::string& protocol, uint64_t scancode) {
+std::vector<uint32_t> Frame(const std::string& protocol, uint64_t scancode,
+                            bool toggle = false) {
   std::vector<uint32_t> durations =
-      EncodeScancode(protocol, scancode).durations;
+      EncodeScancode(protocol, scancode, toggle).durations;
   durations.pop_back();  // the silence after the frame
   return durations;
 }
@@ -251,44 +252,97 @@ TEST(ProtocolEncoders, KernelOnlyProtocolsWholeFrames) {
                                                        778})[i % 4]);
 }
 
-// The silence after a frame lets the next frame start one frame period
-// after this one began (NEC 108 ms, Sony 45 ms, RC-5 128 bit times, RC-6
-// 106.6 ms, RC-MM 27.8 ms), and never less than the gap the kernel's
-// decoder waits for (JVC 18.4 ms, Sharp 40 ms).
-TEST(ProtocolEncoders, TheSilenceAfterAFrameKeepsTheFramePeriod) {
+// A protocol with a toggle lets the next frame start one frame period
+// after this one began (RC-5 128 bit times, RC-6 106.6 ms), and never less
+// than the gap the kernel's decoder waits for. One without ends the press
+// on the kernel's repeat period for it plus the receiver timeout (125 ms),
+// after which the kernel has released the key: NEC 110 ms, Sony 100,
+// JVC, Sanyo and Sharp 125, RC-6 mode 6A, iMON and RC-MM 114.
+TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsPressesApart) {
   const struct {
     const char* protocol;
     uint64_t scancode;
-    uint64_t period;  // 0: the gap below is what counts
-    uint32_t gap;
+    uint64_t period;  // 0: the silence below is what counts
+    uint32_t silence;
     uint32_t carrier;
   } cases[] = {
-      {"nec", 0x0401, 108000, 0, 38000},
-      {"necx", 0xffffff, 108000, 0, 38000},
-      {"sanyo", 0x1fffff, 108000, 0, 38000},
-      {"sony12", 0, 45000, 0, 40000},
-      {"sony20", 0x1fff7f, 45000, 0, 40000},
       {"rc5", 0x1e01, 113792, 0, 36000},
       {"rc5x_20", 0x1f7f3f, 113792, 0, 36000},
+      {"rc5_sz", 0x2e01, 113792, 0, 36000},
+      {"rc6_0", 0x1234, 106560, 0, 36000},
       {"rc6_mce", 0x800f0410, 106560, 0, 36000},
-      {"rc_mm_32", 0xffffffff, 27778, 0, 36000},
-      {"jvc", 0xffff, 0, 18375, 38000},
-      {"sharp", 0x1fff, 0, 40000, 38000},
-      {"imon", 0, 0, 26208, 38000},
+      // 0x800f in bits 31-16 makes it an MCE frame, whatever its name.
+      {"rc6_6a_32", 0x800f0410, 106560, 0, 36000},
+      {"nec", 0x0401, 0, 235000, 38000},
+      {"necx", 0xffffff, 0, 235000, 38000},
+      {"nec32", 0, 0, 235000, 38000},
+      {"sanyo", 0x1fffff, 0, 250000, 38000},
+      {"sony12", 0, 0, 225000, 40000},
+      {"sony20", 0x1fff7f, 0, 225000, 40000},
+      {"jvc", 0xffff, 0, 250000, 38000},
+      {"sharp", 0x1fff, 0, 250000, 38000},
+      {"rc6_6a_20", 0x12345, 0, 239000, 36000},
+      {"rc6_6a_32", 0x12345678, 0, 239000, 36000},
+      // Not an MCE frame: bit 15 is data to a receiver, so it stays.
+      {"rc6_mce", 0x12345678, 0, 239000, 36000},
+      {"imon", 0, 0, 239000, 38000},
+      {"rc_mm_32", 0xffffffff, 0, 239000, 36000},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.protocol);
-    const IrSignal signal = EncodeScancode(c.protocol, c.scancode);
-    EXPECT_EQ(signal.carrier_hz, c.carrier);
-    EXPECT_EQ(signal.duty_cycle_percent, 0u);
-    uint64_t total = 0;
-    for (uint32_t micros : signal.durations) total += micros;
-    if (c.period != 0) {
-      EXPECT_EQ(total, c.period);
-    } else {
-      EXPECT_EQ(signal.durations.back(), c.gap);
+    SCOPED_TRACE(std::string(c.protocol) + " " + std::to_string(c.scancode));
+    for (bool toggle : {false, true}) {
+      const IrSignal signal = EncodeScancode(c.protocol, c.scancode, toggle);
+      EXPECT_EQ(signal.carrier_hz, c.carrier);
+      EXPECT_EQ(signal.duty_cycle_percent, 0u);
+      uint64_t total = 0;
+      for (uint32_t micros : signal.durations) total += micros;
+      if (c.period != 0) {
+        EXPECT_EQ(total, c.period);
+      } else {
+        EXPECT_EQ(signal.durations.back(), c.silence);
+        EXPECT_EQ(signal, EncodeScancode(c.protocol, c.scancode))
+            << "a protocol without a toggle sends the same either way";
+      }
     }
   }
+}
+
+// The toggle of a press that is not a run's first: RC-5's third bit, the
+// RC-6 mode 0 trailer bit, bit 15 of an MCE frame flipped from the
+// scancode as given; the frame is otherwise the same.
+TEST(ProtocolEncoders, ATogglePressFlipsTheToggleBitAlone) {
+  const BitsCase rc5[] = {
+      {"rc5", 0x1e01, "1 1 1 11110 000001"},
+      {"rc5", 0x1f7f, "1 0 1 11111 111111"},
+      {"rc5_sz", 0x2e01, "1 1 1 111000000001"},
+  };
+  for (const BitsCase& c : rc5) {
+    SCOPED_TRACE(std::string(c.protocol) + " " + std::to_string(c.scancode));
+    const std::string slots =
+        "0" + Slots(Frame(c.protocol, c.scancode, true), 889);
+    EXPECT_EQ(BiphaseBits(slots + "0", "01"), Compact(c.bits));
+  }
+  std::string slots = "0" + Slots(Frame("rc5x_20", 0x1e0101, true), 889) + "0";
+  slots.erase(16, 4);
+  EXPECT_EQ(BiphaseBits(slots, "01"), Compact("1 1 1 11110 000001 000001"));
+
+  const BitsCase rc6[] = {
+      {"rc6_0", 0x1234, "1 000 0001001000110100"},
+      {"rc6_0", 0xffff, "1 000 1111111111111111"},
+  };
+  for (const BitsCase& c : rc6) {
+    SCOPED_TRACE(c.scancode);
+    std::string slots = Slots(Frame(c.protocol, c.scancode, true), 444) + "0";
+    ASSERT_EQ(slots.substr(16, 4), "1100") << "trailer bit, 1, double";
+    slots.erase(16, 4);
+    EXPECT_EQ(BiphaseBits(slots.substr(8), "10"), Compact(c.bits));
+  }
+  EXPECT_EQ(EncodeScancode("rc6_mce", 0x800f0410, true),
+            EncodeScancode("rc6_mce", 0x800f8410));
+  EXPECT_EQ(EncodeScancode("rc6_mce", 0x800f8410, true),
+            EncodeScancode("rc6_mce", 0x800f0410));
+  EXPECT_EQ(EncodeScancode("rc6_6a_32", 0x800f0410, true),
+            EncodeScancode("rc6_6a_32", 0x800f8410));
 }
 
 // What every frame promises the transmitters, over each protocol's range:

@@ -40,7 +40,7 @@ bool LooksLikeScancode(const std::string& text) {
   return true;
 }
 
-IrSignal ParseScancode(const std::string& text) {
+IrSignal ParseScancode(const std::string& text, bool toggle) {
   const std::string trimmed = Trimmed(text);
   const size_t colon = trimmed.find(':');
   if (colon == std::string::npos)
@@ -63,15 +63,15 @@ IrSignal ParseScancode(const std::string& text) {
                               "\" is not a number from 0 to 0xffffffff") +
         ": " + kForm);
   try {
-    return EncodeScancode(protocol, scancode);
+    return EncodeScancode(protocol, scancode, toggle);
   } catch (const DefinitionError& error) {
     throw DefinitionError("scancode \"" + trimmed + "\": " + error.what());
   }
 }
 
-IrSignal ParseDefinition(const std::string& text) {
+IrSignal ParseDefinition(const std::string& text, bool toggle) {
   const std::string plain = WithoutComments(text);
-  if (LooksLikeScancode(plain)) return ParseScancode(plain);
+  if (LooksLikeScancode(plain)) return ParseScancode(plain, toggle);
   return ParseRecording(text);
 }
 

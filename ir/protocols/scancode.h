@@ -16,13 +16,17 @@ bool LooksLikeScancode(const std::string& text);
 // "PROTOCOL:SCANCODE" (blanks around either part are ignored), the
 // scancode hexadecimal with 0x, octal with a leading 0, otherwise decimal,
 // at most 0xffffffff, as ir-ctl reads it. Encoded by EncodeScancode
-// (ir/protocols/protocols.h). Throws DefinitionError saying what is wrong.
-IrSignal ParseScancode(const std::string& text);
+// (ir/protocols/protocols.h) with the press's `toggle`. Throws
+// DefinitionError saying what is wrong.
+IrSignal ParseScancode(const std::string& text, bool toggle = false);
 
 // A signal definition text in any of its forms: a scancode, or a
 // recording as ParseRecording (ir/definition.h) reads it, which says what
-// the forms are. Throws DefinitionError.
-IrSignal ParseDefinition(const std::string& text);
+// the forms are. `toggle` is the press's toggle for a scancode (see
+// EncodeScancode): whoever sends a run's presses flips it from press to
+// press. A recording is sent as it was recorded, whatever `toggle` is.
+// Throws DefinitionError.
+IrSignal ParseDefinition(const std::string& text, bool toggle = false);
 
 }  // namespace zapline::ir::protocols
 

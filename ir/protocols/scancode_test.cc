@@ -56,7 +56,7 @@ TEST(Scancode, SaysWhatIsWrongWithAText) {
     SCOPED_TRACE(c.text);
     for (auto parse : {ParseScancode, ParseDefinition}) {
       try {
-        parse(c.text);
+        parse(c.text, false);
         ADD_FAILURE() << "read";
       } catch (const DefinitionError& error) {
         EXPECT_THAT(error.what(), HasSubstr(c.message));

@@ -346,9 +346,13 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     uint64_t piece_micros = 0;
     for (uint32_t value : piece.values) piece_micros += value;
     const File& last = files.back();
+    // A silence a receiver times out in ends the file: rc-loopback takes
+    // a whole write in at once, and would hear the presses on either side
+    // of it as one held button.
     const bool fits =
         last.values == 0 ||
         (last.carrier == signal.carrier_hz &&
+         last.last_space < kReceiverTimeoutMicros &&
          last.values + piece.values.size() <= kMaxPackedValues &&
          last.micros + piece_micros <= kMaxWriteMicros);
     if (!fits) {

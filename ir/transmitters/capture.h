@@ -35,7 +35,10 @@ std::string ReplayFileName(const std::string& path);
 // may: at most 1023 values and 500 ms, its last space dropped, one
 // carrier. (Presses are packed up to 1022, as ir-ctl warns at a file's
 // 1024th value, even the last space it drops.)
-// Presses are appended to the last file while it can take them; a press
+// Presses are appended to the last file while it can take them and its
+// last silence is shorter than a receiver's timeout (kReceiverTimeoutMicros:
+// a receiver that takes in a whole write at once, as rc-loopback does,
+// would not see the button released in a silence inside it); a press
 // that it cannot take begins the next file, and a press that no file could
 // take is cut at its long spaces (CutIntoWrites) into pieces that begin
 // files of their own. A press that cannot be cut so is refused before

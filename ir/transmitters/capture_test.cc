@@ -66,7 +66,7 @@ TEST_F(CaptureFile, AppendsThePressesOfEveryRunWhileOneIrCtlWriteHoldsThem) {
             "carrier 38000\n"
             "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
             "pulse 2000\nspace 1000\n"
-            "pulse 300\nspace 100000\n");
+            "pulse 300\nspace " + std::to_string(kDefaultGapMicros) + "\n");
   EXPECT_EQ(ReadFile(ReplayFileName(path_)),
             "#!/bin/sh\n"
             "# Replays on real hardware every press Zapline captured into\n"
@@ -104,6 +104,27 @@ TEST_F(CaptureFile,
   EXPECT_FALSE(std::filesystem::exists(File(4)));
   EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 100000 --send " + File(1) +
                               " --send " + File(2) + " --send " + File(3));
+}
+
+// A silence a receiver times out in (125 ms) ends the file even where
+// the next press would fit: a receiver that takes a whole write in at once
+// (rc-loopback) hears the presses of one write as one held button, so two
+// presses of one button each go in a write of their own, ir-ctl's gap
+// between them.
+TEST_F(CaptureFile, BeginsTheNextFileAfterASilenceAReceiverTimesOutIn) {
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(ParseRecording("+9000 -4500 +560 -124999"));
+    capture.Send(ParseRecording("+9000 -4500 +560 -235000"));
+    capture.Send(ParseRecording("+9000 -4500 +560 -235000"));
+  }
+  EXPECT_EQ(ReadFile(File(1)),
+            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 124999\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 235000\n");
+  EXPECT_EQ(ReadFile(File(2)),
+            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 235000\n");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 235000 --send " + File(1) +
+                              " --send " + File(2));
 }
 
 // 600 values of 100 us: short, but two are more than one write holds.
@@ -237,7 +258,7 @@ TEST_F(CaptureFile, KeepsOneDutyCycleForTheCommandLine) {
 TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
   struct Case {
     const char* before;
-    const char* after;
+    std::string after;
   };
   const Case cases[] = {
       {"# the box in the attic\r\ncarrier 38000\r\npulse 9000\r\nspace "
@@ -249,9 +270,9 @@ TEST_F(CaptureFile, AppendsToAFileWithCommentsCrlfOrAnOpenLastLine) {
       {"carrier 38000\npulse 889\nspace 889",
        "carrier 38000\npulse 889\nspace 889\npulse 889\nspace 1000\n"},
       // Ends on a pulse: ir-ctl sends it as it is, and the silence after it
-      // is the one a definition that ends on a pulse gets.
-      {"carrier 38000\npulse 889\n",
-       "carrier 38000\npulse 889\nspace 100000\npulse 889\nspace 1000\n"},
+      // is the one a definition that ends on a pulse gets, long enough for
+      // a receiver to time out in: the press goes into the next file.
+      {"carrier 38000\npulse 889\n", "carrier 38000\npulse 889\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
