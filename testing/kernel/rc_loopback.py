@@ -52,30 +52,40 @@ DEVICE = "/dev/lirc0"
 SYSFS = "/sys/class/rc/rc0"
 
 
-def key_names():
-    """KEY_ names by code, from the installed <linux/input-event-codes.h>
+def key_codes():
+    """KEY_ and BTN_ codes by name, aliases too (KEY_SCREEN is
+    KEY_ASPECT_RATIO), from the installed <linux/input-event-codes.h>
     (the C headers are on the host's / we run in)."""
-    names = {}
+    codes = {}
     with open("/usr/include/linux/input-event-codes.h") as header:
         for line in header:
             words = line.split()
             if (len(words) >= 3 and words[0] == "#define"
                     and words[1].startswith(("KEY_", "BTN_"))):
-                try:
-                    names.setdefault(int(words[2], 0), words[1])
-                except ValueError:
-                    pass
-    return names
+                if words[2] in codes:
+                    codes[words[1]] = codes[words[2]]
+                else:
+                    try:
+                        codes[words[1]] = int(words[2], 0)
+                    except ValueError:
+                        pass
+    return codes
 
 
-KEY_NAMES = key_names()
+KEY_CODES = key_codes()
+KEY_NAMES = {}
+for _name, _code in KEY_CODES.items():
+    KEY_NAMES.setdefault(_code, _name)
+
+
 
 
 class Decode:
     """One scancode the kernel decoded, as ir-keytable -t shows it."""
 
-    def __init__(self, when, protocol, scancode, flags):
-        self.when, self.protocol = when, protocol
+    def __init__(self, when, stamp, protocol, scancode, flags):
+        # stamp: when the kernel decoded it (CLOCK_MONOTONIC, seconds)
+        self.when, self.stamp, self.protocol = when, stamp, protocol
         self.scancode, self.flags = scancode, flags
 
     def __str__(self):
@@ -148,11 +158,12 @@ class Receiver:
         with self.lock:
             self.last_event = now
             for i in range(0, len(data) - 23, 24):
-                _, flags, proto, _, scancode = struct.unpack_from(
+                stamp, flags, proto, _, scancode = struct.unpack_from(
                     "QHHIQ", data, i)
                 name = PROTOCOLS[proto] if proto < len(PROTOCOLS) else str(
                     proto)
-                self.decodes.append(Decode(now, name, scancode, flags))
+                self.decodes.append(Decode(now, stamp / 1e9, name, scancode,
+                                           flags))
 
     def _on_input(self, data):
         now = time.monotonic()
@@ -217,9 +228,9 @@ def frames(raw):
     return result
 
 
-def run(*command, check=True):
+def run(*command, check=True, cwd=None):
     """Runs a peer tool; returns its combined output."""
-    done = subprocess.run(command, stdout=subprocess.PIPE,
+    done = subprocess.run(command, stdout=subprocess.PIPE, cwd=cwd,
                           stderr=subprocess.STDOUT, text=True, timeout=60)
     if check and done.returncode != 0:
         raise RuntimeError("%s: status %d: %s" % (
@@ -239,9 +250,17 @@ def load_keymap(path):
 
 
 def send_scancode_by_kernel(protocol, scancode):
-    """The kernel's own encoder sends one frame (ir-ctl -S in scancode
-    mode)."""
-    run("ir-ctl", "-d", DEVICE, "-S", "%s:%#x" % (protocol, scancode))
+    """The kernel's own encoder sends one frame: what ir-ctl -S does on
+    this device, without ir-ctl's re-filing of NEC scancodes under
+    another variant (nec32:0x10000 would go out as necx)."""
+    fd = os.open(DEVICE, os.O_WRONLY)
+    try:
+        fcntl.ioctl(fd, LIRC_SET_SEND_MODE,
+                    struct.pack("I", LIRC_MODE_SCANCODE))
+        os.write(fd, struct.pack("QHHIQ", 0, 0, PROTOCOLS.index(protocol),
+                                 0, scancode))
+    finally:
+        os.close(fd)
 
 
 def send_raw_file(path):
