@@ -14,8 +14,10 @@ out=$(realpath "$1") seconds=$2
 shift 2
 kver=${ZAPLINE_KERNEL_VERSION:-$(ls /lib/modules | sort -V | tail -n 1)}
 kernel=/boot/vmlinuz-$kver
-for need in "$kernel" /bin/busybox "$(command -v qemu-system-x86_64 || echo qemu-system-x86_64)"; do
-  [ -e "$need" ] || { echo "boot.sh: $need is missing (tools/setup-debian installs it)" >&2; exit 2; }
+qemu=$(command -v qemu-system-x86_64 || echo qemu-system-x86_64)
+for need in "$kernel" /bin/busybox "$qemu"; do
+  [ -e "$need" ] ||
+    { echo "boot.sh: no $need (tools/setup-debian installs it)" >&2; exit 2; }
 done
 
 root=$out/initramfs
@@ -25,19 +27,25 @@ cp /bin/busybox "$root/bin/busybox"
 
 # The modules and what they need, in modprobe's order, each once.
 modules=(virtio_pci 9pnet_virtio 9p evdev rc-core rc-loopback)
-for decoder in /lib/modules/"$kver"/kernel/drivers/media/rc/ir-*-decoder.ko*; do
-  name=$(basename "$decoder"); modules+=("${name%%.ko*}")
+for decoder in /lib/modules/"$kver"/kernel/drivers/media/rc/ir-*-decoder.*
+do
+  name=$(basename "$decoder")
+  modules+=("${name%%.ko*}")
 done
 : >"$root/modules"
 for module in "${modules[@]}"; do
   modprobe -S "$kver" --show-depends "$module" | awk '$1 == "insmod" {print $2}'
 done | awk '!seen[$0]++' | while read -r file; do
+  # Compressed modules are unpacked: busybox's insmod takes plain ones.
+  name=$(basename "$file")
+  name=${name%.xz}
+  name=${name%.zst}
   case $file in
-    *.xz) xz -dc "$file" >"$root/lib/modules/$(basename "${file%.xz}")" ;;
-    *.zst) zstd -qdc "$file" >"$root/lib/modules/$(basename "${file%.zst}")" ;;
-    *) cp "$file" "$root/lib/modules/" ;;
+    *.xz) xz -dc "$file" >"$root/lib/modules/$name" ;;
+    *.zst) zstd -qdc "$file" >"$root/lib/modules/$name" ;;
+    *) cp "$file" "$root/lib/modules/$name" ;;
   esac
-  echo "/lib/modules/$(basename "${file%.*z*}")" | sed 's/\.ko\..*$/.ko/' >>"$root/modules"
+  echo "/lib/modules/$name" >>"$root/modules"
 done
 
 # The command, quoted for the guest's shell.
@@ -48,7 +56,9 @@ cat >"$root/init" <<INIT
 mount -t proc proc /proc
 mount -t sysfs sys /sys
 mount -t devtmpfs dev /dev
-for module in \$(cat /modules); do insmod \$module || echo "insmod \$module failed"; done
+for module in \$(cat /modules); do
+  insmod \$module || echo "insmod \$module failed"
+done
 opts=trans=virtio,version=9p2000.L,msize=512000
 mount -t 9p -o \$opts,ro,cache=loose host /host
 mount -t proc proc /host/proc
@@ -66,20 +76,26 @@ sync
 poweroff -f
 INIT
 chmod +x "$root/init"
-(cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$out/initramfs.cpio.gz"
+(cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) \
+  >"$out/initramfs.cpio.gz"
 
 status=0
+share=security_model=none,multidevs=remap
 timeout --kill-after=10 "$seconds" qemu-system-x86_64 \
   -accel tcg -smp 2 -m 1024 -nographic -no-reboot -monitor none \
   -kernel "$kernel" -initrd "$out/initramfs.cpio.gz" \
   -append "console=ttyS0 quiet panic=-1 rdinit=/init" \
-  -virtfs local,path=/,mount_tag=host,security_model=none,readonly=on,multidevs=remap \
-  -virtfs "local,path=$out,mount_tag=out,security_model=none,multidevs=remap" \
+  -virtfs "local,path=/,mount_tag=host,$share,readonly=on" \
+  -virtfs "local,path=$out,mount_tag=out,$share" \
   </dev/null >"$out/console.log" 2>&1 || status=$?
 if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-  echo "boot.sh: the guest did not power off within $seconds s; its console:" >&2
+  echo "boot.sh: the guest did not end within $seconds s; its console:" >&2
   tail -n 30 "$out/console.log" >&2
   exit 124
 fi
-[ -f "$out/status" ] || { echo "boot.sh: the guest ended without running the command; its console:" >&2; tail -n 30 "$out/console.log" >&2; exit 1; }
+if [ ! -f "$out/status" ]; then
+  echo "boot.sh: the guest ended without running the command; its console:" >&2
+  tail -n 30 "$out/console.log" >&2
+  exit 1
+fi
 exit "$(cat "$out/status")"

@@ -6,7 +6,8 @@
 set -euo pipefail
 library=$1 work=$2
 kernel=$work/results/driver_answers.txt
-[ -f "$kernel" ] || { echo "no answers of the kernel's driver in $kernel"; exit 1; }
+[ -f "$kernel" ] ||
+  { echo "no answers of the kernel's driver in $kernel"; exit 1; }
 device=$(mktemp -d "${TMPDIR:-/tmp}/zapline-emulator-agrees-XXXXXX")
 trap 'rm -rf "$device"' EXIT
 # Defaults of emulated_device.h, at the path the driver had.
