@@ -130,6 +130,7 @@ class Receiver:
     def __init__(self):
         self.lock = threading.Lock()
         self.raw, self.decodes, self.keys = [], [], []
+        self.carriers = []  # the carriers reported by the last take()
         self.last_event = time.monotonic()
         self._raw = os.open(DEVICE, os.O_RDONLY)
         fcntl.ioctl(self._raw, LIRC_SET_REC_MODE,
@@ -194,20 +195,29 @@ class Receiver:
 
     def take(self):
         """What arrived since the last clear(): (raw, decodes, keys); raw as
-        signed values, + pulse, - space, the frame ends ('timeout') as 0."""
+        signed values, + pulse, - space, the frame ends ('timeout') as 0;
+        carrier reports into .carriers."""
         with self.lock:
             raw, decodes, keys = self.raw, self.decodes, self.keys
             self.raw, self.decodes, self.keys = [], [], []
-        values = []
+        values, self.carriers = [], []
         for value in raw:
             kind, length = value >> 24, value & 0xFFFFFF
             if kind == MODE2_PULSE:
                 values.append(length)
             elif kind == MODE2_TIMEOUT:
                 values.append(0)
-            elif kind != MODE2_FREQUENCY:
+            elif kind == MODE2_FREQUENCY:
+                self.carriers.append(length)
+            else:
                 values.append(-length)
         return values, decodes, keys
+
+    def report_carriers(self, on):
+        """rc-loopback reports each write's carrier while on; the decoders
+        then miss frame ends, so only for measuring the carrier."""
+        fcntl.ioctl(self._raw, LIRC_SET_MEASURE_CARRIER_MODE,
+                    struct.pack("I", int(on)))
 
 
 def frames(raw):

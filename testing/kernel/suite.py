@@ -470,6 +470,27 @@ def group_driver():
             listed(heard_frames[:1]),
             " ".join("%.1f" % (i * 1e3) for i in intervals)))
 
+    # The carrier of each protocol as the kernel's encoder sets it; last,
+    # as carrier reports hide the frame ends from the decoders.
+    receiver.report_carriers(True)
+    try:
+        for text in ("rc5:0x1e01", "rc5_sz:0x2e01", "rc6_0:0x1234",
+                     "rc6_mce:0x800f0410", "jvc:0x1234", "sony12:0x10001",
+                     "nec:0x401", "sanyo:0x1234ab", "sharp:0x1234",
+                     "imon:0x1234"):
+            protocol, scancode = split(text)
+            messages, _ = run_program(buttons_settings(A=text), "A")
+            ours = receiver.carriers
+            by_kernel(lambda: rc.send_scancode_by_kernel(protocol, scancode))
+            theirs = receiver.carriers
+            failures = ["the program said: " + messages] if messages else []
+            if not theirs or ours != theirs:
+                failures.append("carrier %s, the kernel's encoder %s" % (
+                    ours, theirs))
+            results.case("the carrier of " + text, failures)
+    finally:
+        receiver.report_carriers(False)
+
     # The answers of the driver itself.
     answers = driver_answers.answers(rc.DEVICE)
     write(os.path.join(WORK, "results", "driver_answers.txt"),
