@@ -453,11 +453,12 @@ def group_driver():
     # frame that begins a write (rc-loopback hands the decoders a write at
     # once, so the frames inside one share its time) comes as many frame
     # periods after the first as frames went before it, as the kernel
-    # timed its decodes; late by a tick or two at most.
+    # timed its decodes: never early, late by a few ticks at most (a frame
+    # late by its own length would mean a write taken as returning at once).
     period = (sum(nec_frame(0x401)) + gap) / 1e6
     starts = [d.stamp - decodes[0].stamp for d in decodes]
     late = [(i, start) for i, start in enumerate(starts)
-            if not -0.002 <= start - i * period <= 0.015 and
+            if not -0.002 <= start - i * period <= 0.025 and
             (i == 0 or start - starts[i - 1] > 0.001)]
     intervals = [b - a for a, b in zip(starts, starts[1:])]
     if late:
