@@ -267,6 +267,9 @@ def group_scancodes():
         difference = pulses_differ(ours, theirs)
         if difference:
             failures.append(difference)
+        others = [key for key in got if key != expected]
+        if others:
+            text += " (also %s, as the kernel's own frame)" % " ".join(others)
         results.case(text, failures,
                      "ours:   %s\n%s\nkernel: %s\n%s" % (
                          listed(ours), heard(decodes), listed(theirs),
