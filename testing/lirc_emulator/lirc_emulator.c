@@ -356,8 +356,9 @@ static int SetUp(unsigned long request, uint32_t value) {
   } else if (request == LIRC_SET_TRANSMITTER_MASK) {
     const uint32_t present =
         config.emitters >= 32 ? ~0u : (1u << config.emitters) - 1;
-    if (value == 0) answer = -EINVAL;
-    else if (value & ~present) answer = (int)config.emitters;
+    // No emitter at all is a mask like any other to the kernel (as
+    // rc-loopback answers it): the device then sends on none.
+    if (value & ~present) answer = (int)config.emitters;
     else state.mask = value;
   }
   UnlockState(fd, &state);
