@@ -52,14 +52,14 @@ class LircProgram : public ::testing::Test {
   }
 
   TempFolder folder_;
-  EmulatedDevice device_;
+  EmulatedDevice device_{testing::CoarseTickDevice()};
   const std::string program_ = folder_ / "bin/zapline";
 };
 
 // 1, 5, 6 and 16 presses, beyond what one capture or one write holds:
 // every press on air as defined, and every silence after it kept.
 TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
-  testing::Silences silences;
+  testing::Silences silences(testing::CoarseTickDevice());
   for (int presses : {1, 5, 6, 16}) {
     SCOPED_TRACE(std::to_string(presses) + " presses");
     device_.ClearLog();
@@ -79,7 +79,7 @@ TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
       if (i + 1 < writes.size()) silences.Add(writes[i], writes[i + 1], space);
     }
   }
-  silences.ExpectWithinAMillisecond();
+  silences.Expect();
 }
 
 // A recorder calling its channel-change script twice: the runs take

@@ -124,10 +124,10 @@ TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
   std::vector<IrSignal> presses;
   for (const std::string& text : definitions)
     presses.push_back(ParseRecording(text));
-  Silences silences;
+  Silences silences(testing::CoarseTickDevice());
   for (const Behaviour& behaviour : kBehaviours) {
     SCOPED_TRACE(behaviour.what);
-    EmulatedDevice device(behaviour.device);
+    EmulatedDevice device(testing::CoarseTickDevice(behaviour.device));
     std::string output;
     ASSERT_EQ(Send(device, {}, definitions, &output), 0) << output;
     EXPECT_EQ(output, "");
@@ -154,7 +154,7 @@ TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
     const size_t refused = device.Writes().size() - writes.size();
     EXPECT_EQ(refused, behaviour.device.max_values == 255 ? 1u : 0u);
   }
-  silences.ExpectWithinAMillisecond();
+  silences.Expect();
 }
 
 // What the user set with ir-ctl stays where the definition says nothing,
