@@ -327,8 +327,9 @@ TEST(LircSending, OneRunAtATimePerDevice) {
     EXPECT_EQ(writes[i + 2].pid, writes[i].pid);
     if (i > 0) {
       EXPECT_NE(writes[i].pid, writes[i - 1].pid);
-      // The next run began only once the last silence was over.
-      EXPECT_GE(writes[i].start_ns, writes[i - 1].start_ns +
+      // The next run began only once the last silence was over, as the
+      // run before timed it: from its clock reading before the write.
+      EXPECT_GE(writes[i].start_ns, writes[i - 1].clock_read_ns +
                                         writes[i - 1].SignalNs() + 300000000);
     }
     const IrSignal signal = ParseRecording(press);
