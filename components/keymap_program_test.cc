@@ -232,13 +232,14 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       EXPECT_EQ(again.values, frame);
       EXPECT_EQ(!(toggled == untoggled), run.sample->toggles);
       if (!run.sample->toggles) {
-        // Late wake-ups of a busy machine come to several ms (see
-        // testing/lirc_emulator/silences.h); a silence not made long
-        // enough is short by 100 ms or more.
+        // A late wake-up only lengthens a silence; timed from when the
+        // program read the clock for the write (one held up after that by
+        // a busy machine starts late, which is not the program's doing).
+        // A silence not made long enough is short by 100 ms or more.
         const int64_t silence =
-            again.start_ns - (first.start_ns + first.SignalNs());
+            again.start_ns - (first.clock_read_ns + first.SignalNs());
         EXPECT_GE(silence,
-                  int64_t{untoggled.durations.back()} * 1000 - 20000000);
+                  int64_t{untoggled.durations.back()} * 1000 - 1000000);
         EXPECT_GE(untoggled.durations.back(), 225000u);
       }
     }

@@ -52,14 +52,14 @@ class LircProgram : public ::testing::Test {
   }
 
   TempFolder folder_;
-  EmulatedDevice device_;
+  EmulatedDevice device_{testing::CoarseTickDevice()};
   const std::string program_ = folder_ / "bin/zapline";
 };
 
 // 1, 5, 6 and 16 presses, beyond what one capture or one write holds:
 // every press on air as defined, and every silence after it kept.
 TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
-  testing::Silences silences;
+  testing::Silences silences(testing::CoarseTickDevice());
   for (int presses : {1, 5, 6, 16}) {
     SCOPED_TRACE(std::to_string(presses) + " presses");
     device_.ClearLog();
@@ -79,7 +79,7 @@ TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
       if (i + 1 < writes.size()) silences.Add(writes[i], writes[i + 1], space);
     }
   }
-  silences.ExpectWithinAMillisecond();
+  silences.Expect();
 }
 
 // A recorder calling its channel-change script twice: the runs take
@@ -96,13 +96,21 @@ TEST_F(LircProgram, TwoRunsStartedTogetherNeverInterleave) {
 }
 
 // What went on air, the silences between writes measured (in us): pulse,
-// space, ... as the writes and the waits between them make it.
-std::vector<int64_t> OnAir(const std::vector<WriteRecord>& writes) {
+// space, ... as the writes and the waits between them make it. A silence
+// is measured as its sender times it: ours from its clock reading before
+// the write (one held up after that by a busy machine starts late, which
+// is not the program's doing), ir-ctl's from the write's return, after
+// which it sleeps its gap.
+std::vector<int64_t> OnAir(const std::vector<WriteRecord>& writes,
+                           bool after_return) {
   std::vector<int64_t> on_air;
   for (size_t i = 0; i < writes.size(); ++i) {
+    const WriteRecord& before = writes[i > 0 ? i - 1 : 0];
     if (i > 0)
-      on_air.push_back((writes[i].start_ns - writes[i - 1].start_ns -
-                        writes[i - 1].SignalNs()) /
+      on_air.push_back((writes[i].start_ns -
+                        (after_return
+                             ? before.end_ns
+                             : before.clock_read_ns + before.SignalNs())) /
                        1000);
     on_air.insert(on_air.end(), writes[i].values.begin(),
                   writes[i].values.end());
@@ -144,14 +152,14 @@ TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
                                             settings(device.Path()));
   std::string output;
   ASSERT_EQ(device.Run({program, list}, &output), 0) << output;
-  const std::vector<int64_t> direct = OnAir(device.Writes());
+  const std::vector<int64_t> direct = OnAir(device.Writes(), false);
   const std::string capture = folder / "capture.txt";
   WriteFile(folder / "bin/zapline.ini", settings(capture));
   ASSERT_EQ(RunProgram({program, list}).status, 0);
   device.ClearLog();
   ASSERT_EQ(device.Run({"sh", folder / "capture-replay.sh"}, &output), 0)
       << output;
-  const std::vector<int64_t> replay = OnAir(device.Writes());
+  const std::vector<int64_t> replay = OnAir(device.Writes(), true);
 
   for (const auto& [how, on_air] :
        {std::pair{"direct", direct}, std::pair{"replay", replay}}) {
@@ -161,8 +169,8 @@ TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
       if (i % 2 == 0) {
         EXPECT_EQ(on_air[i], expected[i]) << "pulse " << i;
       } else {
-        // Late wake-ups of a busy machine come to several ms.
-        EXPECT_GE(on_air[i], expected[i] - 20000) << "space " << i;
+        // A late wake-up only lengthens a silence.
+        EXPECT_GE(on_air[i], expected[i] - 1000) << "space " << i;
       }
     }
   }

@@ -97,9 +97,12 @@ TEST(LircdProgram, AButtonPressedAgainWithoutAToggleBitWaitsForItsRelease) {
   const std::vector<WriteRecord> writes = device.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[1].values, writes[0].values);
-  // Late wake-ups of a busy machine come to several ms.
-  EXPECT_GE(writes[1].start_ns - writes[0].start_ns - writes[0].SignalNs(),
-            int64_t{kDefaultGapMicros} * 1000 - 20000000);
+  // A late wake-up only lengthens the silence; timed from when the
+  // program read the clock for the write (one held up after that by a
+  // busy machine starts late, which is not the program's doing).
+  EXPECT_GE(
+      writes[1].start_ns - writes[0].clock_read_ns - writes[0].SignalNs(),
+      int64_t{kDefaultGapMicros} * 1000 - 1000000);
 }
 
 TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {

@@ -210,12 +210,13 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSendsAndAPressAgainIsNew) {
         EXPECT_NE(again.values, first.values) << "the toggle is flipped";
       } else {
         EXPECT_EQ(again.values, first.values);
-        // Late wake-ups of a busy machine come to several ms (see
-        // testing/lirc_emulator/silences.h); a silence not made long
-        // enough is short by 100 ms or more.
+        // A late wake-up only lengthens a silence; timed from when the
+        // program read the clock for the write (one held up after that by
+        // a busy machine starts late, which is not the program's doing).
+        // A silence not made long enough is short by 100 ms or more.
         const int64_t silence =
-            again.start_ns - (first.start_ns + first.SignalNs());
-        EXPECT_GE(silence, int64_t{hold} * 1000 - 20000000);
+            again.start_ns - (first.clock_read_ns + first.SignalNs());
+        EXPECT_GE(silence, int64_t{hold} * 1000 - 1000000);
       }
     }
   }

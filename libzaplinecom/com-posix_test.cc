@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -513,33 +512,17 @@ constexpr CLSID kLowerCaseClass = {
 
 class Components : public InApartment {
  protected:
-  // The files are the tests' own; anything else in the folder is left
-  // alone, and the folder goes only when they leave it empty.
-  static std::vector<std::string> FileNames() {
-    return {FileName(kTestComponentClass), FileName(kRefusedClass),
-            FileName(kNoEntryClass), FileName(kBrokenClass),
-            Lower(FileName(kLowerCaseClass))};
-  }
-  static void SetUpTestSuite() {
-    namespace fs = std::filesystem;
-    const fs::path folder = ComponentFolder();
-    fs::create_directories(folder);
-    const auto copy = [&folder](const char* from, const std::string& name) {
-      fs::copy_file(from, folder / name, fs::copy_options::overwrite_existing);
-    };
-    copy(ZAPLINE_TEST_COMPONENT, FileName(kTestComponentClass));
-    // The same component under a class it does not serve.
-    copy(ZAPLINE_TEST_COMPONENT, FileName(kRefusedClass));
-    copy(ZAPLINE_TEST_COMPONENT_NO_ENTRY, FileName(kNoEntryClass));
-    copy(ZAPLINE_TEST_COMPONENT, Lower(FileName(kLowerCaseClass)));
-    std::ofstream(folder / FileName(kBrokenClass)) << "not a shared object\n";
-  }
-  static void TearDownTestSuite() {
-    namespace fs = std::filesystem;
-    const fs::path folder = ComponentFolder();
-    for (const std::string& name : FileNames()) fs::remove(folder / name);
-    std::error_code ignored;
-    fs::remove(folder, ignored);  // only when empty
+  // The build lays the files out (CMakeLists.txt); the tests only read
+  // them, so that any number of them can run at once.
+  void SetUp() override {
+    for (const std::string& name :
+         {FileName(kTestComponentClass), FileName(kRefusedClass),
+          FileName(kNoEntryClass), FileName(kBrokenClass),
+          Lower(FileName(kLowerCaseClass))})
+      ASSERT_TRUE(std::filesystem::exists(ComponentFolder() / name))
+          << ComponentFolder() / name
+          << " is missing: the build of the tests makes it";
+    InApartment::SetUp();
   }
 
   // The references held on the objects of the component file for

@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,19 @@ class LircdDaemon {
     return connected;
   }
 
+  static bool AcceptsOn(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address),
+                           sizeof address) == 0;
+    if (fd >= 0) close(fd);
+    return connected;
+  }
+
   void Start() {
     Stop();
     std::filesystem::remove(Socket());
@@ -210,15 +224,17 @@ class LircdDaemon {
       pid_ = -1;
       return;
     }
-    // A busy machine may take a while to start it.
-    for (int i = 0; i < 250; ++i) {
+    // A busy machine may take seconds to start it. It makes its socket
+    // file (bind) before it listens on it, and a client that comes between
+    // is refused (irsend's exit status 1): it is ready once it takes a
+    // connection.
+    for (int i = 0; i < 1500; ++i) {
       int status;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
         return;
       }
-      if (std::filesystem::exists(Socket()) &&
-          (!options_.listen || Accepts(port))) {
+      if (AcceptsOn(Socket()) && (!options_.listen || Accepts(port))) {
         port_ = port;
         return;
       }

@@ -114,11 +114,16 @@ class Reader {
           } else if (Same(first, "include")) {
             throw Fail("\"include\" is not supported: put the remotes of the "
                        "included file into this one");
+          } else if (tokens_.size() > 1 && !Same(first, "begin") &&
+                     !Same(first, "end")) {
+            // LIRC passes over a line of several words here: mostly a
+            // header comment that lost its #.
           } else {
             throw Fail(Quoted(first) +
-                       " outside a remote: each remote begins with "
-                       "\"begin remote\" and ends with \"end remote\" (a "
-                       "comment needs # in the first column)");
+                       " outside a remote, which LIRC refuses too: each "
+                       "remote begins with \"begin remote\" and ends with "
+                       "\"end remote\" (a comment needs # in the first "
+                       "column)");
           }
           break;
         case kRemote:
@@ -516,9 +521,11 @@ IrSignal LircdConf::Press(const std::string& remote_name,
   State& state = states_[index];
   if (!state.checked) {
     CheckLircSendable(remote, file_);
-    // Every button, both ways its toggle can go, before any is sent.
+    // Every button, both ways its toggle can go, before any is sent; a
+    // raw button only when it is pressed (a recording of its own).
     const uint64_t first = LircInitialToggle(remote);
-    for (const LircButton& button : remote.buttons) {
+    for (size_t i = 0; !remote.raw && i < remote.buttons.size(); ++i) {
+      const LircButton& button = remote.buttons[i];
       const auto sends = LircPressSends(remote, button);
       EncodeLirc(remote, button, sends, first, file_);
       if (remote.toggle_bit_mask)

@@ -44,7 +44,8 @@ class LircdConf : public Database {
   // least kDefaultGapMicros (ir/ir_signal.h) instead of its gap, so that
   // the same button pressed again is a new press to a receiver. The first
   // press of a remote checks all of its buttons, so a remote that cannot
-  // be sent fails before anything of it goes out.
+  // be sent fails before anything of it goes out; a raw remote's button,
+  // a recording of its own, is checked when pressed.
   IrSignal Press(const std::string& remote, const std::string& button);
   std::string PressDefinition(const std::string& device,
                               const std::string& button) override;

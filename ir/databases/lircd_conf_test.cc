@@ -30,6 +30,10 @@ const char kNec[] =
 TEST(LircdConfReader, ReadsTheFormatAsLircDoes) {
   const std::string text =
       "# a comment only in the first column\r\n"
+      // Lines of several words outside a remote are passed over: header
+      // comments that lost their #, as real files have them.
+      "s config file was automatically generated\r\n"
+      "  # an indented comment\r\n"
       "BEGIN Remote\r\n"
       "  NAME box\r\n"
       "  bits 8\r\n"
@@ -47,7 +51,8 @@ TEST(LircdConfReader, ReadsTheFormatAsLircDoes) {
       "    TEN 0x3\r\n"         // a second "ten": the first wins
       "    chain 0x1 0x80\r\n"  // only the first code is reversed
       "  end codes\r\n"
-      "end remote\r\n";
+      "end remote\r\n"
+      "(330 and 332 are probably the same)\r\n";
   const std::vector<LircRemote> remotes = ParseLircRemotes(text, "f.conf");
   ASSERT_EQ(remotes.size(), 1u);
   const LircRemote& r = remotes[0];
@@ -71,7 +76,7 @@ TEST(LircdConfReader, ReadsTheFormatAsLircDoes) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->codes, b.codes);
   }
-  EXPECT_EQ(r.Find("TEN")->line, 12);
+  EXPECT_EQ(r.Find("TEN")->line, 14);
 }
 
 TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
@@ -153,7 +158,12 @@ TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
        "4: a duration before any \"name BUTTON\" line"},
       {"an include", "include \"other.conf\"\n", "1: \"include\" is not "
        "supported"},
-      {"text outside a remote", "hello\n", "1: \"hello\" outside a remote"},
+      // LIRC refuses a line of one word outside a remote, and "begin" or
+      // "end" of anything but a remote there.
+      {"a word outside a remote", "hello\n" + Remote(kNec, "  A 1\n"),
+       "1: \"hello\" outside a remote, which LIRC refuses too"},
+      {"end codes outside a remote", Remote(kNec, "  A 1\n") + "end codes\n",
+       "16: \"end\" outside a remote"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,9 +248,11 @@ TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
               "  gap 100000\n",
               "  A 1\n"),
        "f.conf:4: remote \"box\" uses a protocol (GOLDSTAR, GRUNDIG"},
-      {"no gap",
-       Remote("  bits 8\n  one 500 500\n  zero 500 1500\n", "  A 1\n"),
-       "f.conf:1: remote \"box\" has no gap"},
+      {"CONST_LENGTH without a gap",
+       Remote("  bits 8\n  flags CONST_LENGTH\n  one 500 500\n"
+              "  zero 500 1500\n",
+              "  A 1\n"),
+       "f.conf:1: remote \"box\" has CONST_LENGTH but no gap"},
       {"a template without buttons", Remote(kNec, ""),
        "f.conf:1: remote \"box\" has no buttons"},
       {"RCMM with an odd number of bits",
@@ -259,10 +271,6 @@ TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
               "  zero 400000 400000\n  gap 100000\n",
               "  A 0x0\n  B 0x2\n"),
        "f.conf:10: button \"B\" of remote \"box\" cannot be sent"},
-      {"a raw duration of 0",
-       "begin remote\n name box\n gap 100000\n begin raw_codes\n  name A\n"
-       "  900 0 900\n end raw_codes\nend remote\n",
-       "f.conf:5: raw button \"A\" of remote \"box\" has a duration of 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +281,68 @@ TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
     } catch (const DatabaseError& error) {
       EXPECT_THAT(error.what(), StartsWith(c.message));
     }
+  }
+}
+
+// A raw button is a recording of its own: one that cannot be sent (a
+// glitch of the recording) is refused when it is pressed, naming its line,
+// as a button that is not there is; the others are sent.
+TEST(LircdConf, RefusesARawButtonThatCannotBeSentAlone) {
+  LircdConf conf = LircdConf::Parse(
+      "begin remote\n name box\n gap 100000\n begin raw_codes\n"
+      "  name A\n  900 450 900\n"
+      "  name zero\n  900 0 900\n"
+      "  name glitch\n  900 450 10\n"  // shorter than a carrier cycle
+      "  name B\n  600 300 600\n"
+      " end raw_codes\nend remote\n",
+      "f.conf");
+  // Nothing toggles: each press ends on the release silence.
+  EXPECT_EQ(conf.Press("box", "A").durations,
+            (std::vector<uint32_t>{900, 450, 900, kDefaultGapMicros}));
+  const struct {
+    const char* button;
+    std::string message;
+  } refused[] = {
+      {"zero", "f.conf:7: button \"zero\" of remote \"box\" has a duration "
+               "of 0 (value 2), which LIRC cannot send either"},
+      {"glitch", "f.conf:9: button \"glitch\" of remote \"box\" cannot be "
+                 "sent: "},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.button);
+    try {
+      conf.Press("box", r.button);
+      ADD_FAILURE() << "sent";
+    } catch (const DatabaseError& error) {
+      EXPECT_THAT(error.what(), StartsWith(r.message));
+    }
+  }
+  EXPECT_EQ(conf.Press("box", "B").durations,
+            (std::vector<uint32_t>{600, 300, 600, kDefaultGapMicros}));
+}
+
+// lircd sends a remote without a gap with no silence between its frames
+// and presses; Zapline keeps them apart with 100 ms of silence (the press
+// then ends on the release silence where nothing toggles).
+TEST(LircdConf, SendsARemoteWithoutAGapWithASilenceAfterEachFrame) {
+  for (const bool toggles : {false, true}) {
+    SCOPED_TRACE(toggles ? "a toggle bit" : "no toggle bit");
+    LircdConf conf = LircdConf::Parse(
+        Remote(std::string("  bits 2\n  one 500 1500\n  zero 500 500\n"
+                           "  ptrail 500\n  min_repeat 1\n") +
+                   (toggles ? "  toggle_bit_mask 0x2\n" : ""),
+               "  A 0x1\n"),
+        "f.conf");
+    // The toggle bit is 1 on the first press.
+    const std::vector<uint32_t> frame = {
+        500, toggles ? 1500u : 500u, 500, 1500, 500};
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 2; ++i) {
+      expected.insert(expected.end(), frame.begin(), frame.end());
+      expected.push_back(100000);
+    }
+    if (!toggles) expected.back() = kDefaultGapMicros;
+    EXPECT_EQ(conf.Press("box", "A").durations, expected);
   }
 }
 

@@ -154,6 +154,10 @@ class Encoder {
     const LircRemote& r = remote_;
     if (r.raw) {
       for (size_t i = 0; i < button_.raw.size(); ++i) {
+        if (button_.raw[i] == 0)
+          throw Fail("has a duration of 0 (value " + std::to_string(i + 1) +
+                     "), which LIRC cannot send either: every pulse and "
+                     "space lasts at least 1 microsecond");
         if (i % 2 == 0) {
           frames_.Pulse(button_.raw[i]);
         } else {
@@ -374,23 +378,18 @@ void CheckLircSendable(const LircRemote& remote, const std::string& file) {
   if (remote.buttons.empty())
     throw LineError(file, remote.line,
                     name + "has no buttons (an empty template?)");
-  if (remote.Gap() == 0)
+  // CONST_LENGTH makes the gap the time from one frame's start to the
+  // next: without one, LIRC finds every frame too long and sends nothing.
+  if (remote.gap == 0 && remote.Has(kLircConstLength))
     throw LineError(file, remote.line,
                     name +
-                        "has no gap, the silence after each frame: add a "
-                        "line such as \"gap 100000\" (microseconds)");
-  if (remote.raw) {
-    for (const LircButton& button : remote.buttons)
-      for (size_t i = 0; i < button.raw.size(); ++i)
-        if (button.raw[i] == 0)
-          throw LineError(file, button.line,
-                          "raw button " + Quoted(button.name) + " of " + name +
-                              "has a duration of 0 (value " +
-                              std::to_string(i + 1) +
-                              "): every pulse and space lasts at least 1 "
-                              "microsecond");
-    return;
-  }
+                        "has CONST_LENGTH but no gap, the time from the "
+                        "start of one frame to the next, so LIRC sends "
+                        "nothing for it either: add a line such as \"gap "
+                        "100000\" (microseconds)");
+  // A raw button is a recording of its own: one that cannot be sent is
+  // refused when it is pressed (EncodeLirc), the others still go.
+  if (remote.raw) return;
   if (remote.zero.pulse == 0 && remote.zero.space == 0)
     throw LineError(
         file, remote.line,

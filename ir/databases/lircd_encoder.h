@@ -42,15 +42,17 @@ inline uint64_t LircNextToggle(const LircRemote& remote, uint64_t toggle) {
 
 // Throws DatabaseError "FILE:LINE: ..." when LIRC could not send the
 // remote at all: a protocol it has no encoder for, no timings (a remote
-// for hardware decoders), a duration of 0 where one is needed, no gap.
+// for hardware decoders), a duration of 0 where one is needed,
+// CONST_LENGTH without a gap. The buttons of a raw remote are left to
+// EncodeLirc, each a recording of its own.
 void CheckLircSendable(const LircRemote& remote, const std::string& file);
 
 // The pulses and spaces of `sends` of `button`, each send ending on its
 // gap, with the remote's carrier and duty cycle. `toggle` is this press's
 // toggle_bit_mask state. Throws DatabaseError "FILE:LINE: ..." naming the
 // button when the signal cannot be sent (a gap too short for
-// CONST_LENGTH, a frame beyond LIRC's 256 values, a pulse or space beyond
-// the limits of ir_signal.h).
+// CONST_LENGTH, a frame beyond LIRC's 256 values, a raw duration of 0, a
+// pulse or space beyond the limits of ir_signal.h).
 IrSignal EncodeLirc(const LircRemote& remote, const LircButton& button,
                     const std::vector<LircSend>& sends, uint64_t toggle,
                     const std::string& file);

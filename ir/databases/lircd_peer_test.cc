@@ -286,10 +286,25 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
       "flags SPACE_ENC\nbits 8\none 500 1500\nzero 500 500\nptrail 500\n";
   const struct {
     const char* name;
-    std::string remote;  // a file, or the fields of remote "test"
+    // A file, a file's text (with "begin remote"), or the fields of
+    // remote "test".
+    std::string remote;
     std::string device;
     std::vector<std::string> buttons;
   } cases[] = {
+      // Lines outside the remote that lircd passes over (header comments
+      // that lost their #), and a raw remote with a button Zapline refuses
+      // (a recording glitch: a pulse shorter than a carrier cycle) whose
+      // other buttons are sent.
+      {"stray lines outside a raw remote with a button that cannot be sent",
+       "s config file was automatically generated\n"
+       "Art.Nr. 81095\n"
+       "begin remote\n  name raw\n  flags RAW_CODES\n  gap 60000\n"
+       "  begin raw_codes\n    name A\n      9000 4500 560 560\n      560\n"
+       "    name glitch\n      9000 4500 8\n"
+       "    name B\n      300 400 500 600 700\n  end raw_codes\nend remote\n"
+       "(330 and 332 are probably the same)\n",
+       "raw", {"A", "B", "A"}},
       {"a shipped remote with min_repeat and a toggle bit mask",
        std::string(kRemotes) + "/mceusb/lircd.conf.mceusb", "mceusb_hauppauge",
        {"Power", "Power", "Ok"}},
@@ -321,10 +336,14 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     std::string file = c.remote;
     if (c.remote[0] != '/') {
       file = folder / "remote.conf";
-      WriteFile(file, "begin remote\n  name test\n" + c.remote +
-                          "end remote\n");
+      WriteFile(file, c.remote.find("begin remote") != std::string::npos
+                          ? c.remote
+                          : "begin remote\n  name test\n" + c.remote +
+                                "end remote\n");
     }
     LircdConf conf = LircdConf::Parse(ReadFile(file), file);
+    if (c.device == "raw")
+      EXPECT_THROW(conf.Press(c.device, "glitch"), DatabaseError);
     std::vector<uint32_t> ours;
     std::vector<size_t> press_ends;
     testing::LircdDaemon lircd(folder.Path(), file);

@@ -39,6 +39,9 @@ inline uint64_t WidthMask(int bits) {
   return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
 }
 
+// The silence after each frame of a remote without a gap, microseconds.
+inline constexpr uint32_t kLircGapWhenNone = 100000;
+
 struct LircPair {
   uint32_t pulse = 0;
   uint32_t space = 0;
@@ -90,8 +93,14 @@ struct LircRemote {
   uint32_t Protocol() const { return flags & kLircProtocolFlags; }
   bool Has(uint32_t flag) const { return (flags & flag) != 0; }
   int TotalBits() const { return pre_data_bits + bits + post_data_bits; }
-  // The gap LIRC sends with: the second value when it is smaller.
-  uint32_t Gap() const { return gap2 != 0 && gap2 < gap ? gap2 : gap; }
+  // The gap LIRC sends with: the second value when it is smaller. A
+  // remote without one (lircd only warns, and sends its frames and presses
+  // with no silence between them) is sent as with "gap 100000", so that
+  // they stay apart.
+  uint32_t Gap() const {
+    if (gap == 0) return kLircGapWhenNone;
+    return gap2 != 0 && gap2 < gap ? gap2 : gap;
+  }
   // The first button whose name matches, ignoring case, or null.
   const LircButton* Find(const std::string& button) const {
     for (const LircButton& entry : buttons)

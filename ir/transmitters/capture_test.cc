@@ -12,6 +12,7 @@
 #include "ir/definition.h"
 #include "ir/test_files.h"
 #include "testing/lirc_emulator/emulated_device.h"
+#include "testing/lirc_emulator/silences.h"
 
 namespace zapline::ir::transmitters {
 namespace {
@@ -155,9 +156,10 @@ TEST_F(CaptureFile, PacksNoMoreValuesThanIrCtlReadsWithoutAWarning) {
     capture.Send(narrow);  // 1023 would be one too many
   }
   EXPECT_EQ(ReadFile(File(2)), "carrier 38000\npulse 500\nspace 30000\n");
-  testing::DeviceBehaviour behaviour;
+  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
   behaviour.path = kReplayDevice;
   const testing::EmulatedDevice device(behaviour);
+  testing::Silences silences(behaviour);
   std::string output;
   ASSERT_EQ(device.Run({"sh", ReplayFileName(path_)}, &output), 0) << output;
   EXPECT_EQ(output.find("exceed"), std::string::npos) << output;
@@ -454,9 +456,10 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
 // The replay script names the files for the shell whatever their names
 // hold: blanks, quotes, a line break.
 TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
-  testing::DeviceBehaviour behaviour;
+  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
   behaviour.path = kReplayDevice;
   const testing::EmulatedDevice device(behaviour);
+  testing::Silences silences(behaviour);
   const std::string path = folder_ / "it's a $HOME\nbox `x`.txt";
   {
     CaptureTransmitter capture(path);
@@ -475,11 +478,10 @@ TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
 // Replayed with Debian's ir-ctl on an emulated /dev/lirc0, with the command
 // line the capture keeps, a run puts on air what the same run sent straight
 // through our LIRC transmitter does: the same pulses and spaces at the same
-// carrier, the silences between writes within what the machine's timing
-// allows: ir-ctl sleeps its gap after a write that returns up to a kernel
-// tick (4 ms) late, and under load a wake-up may come several ms late; a
-// wrong gap (ir-ctl's default 125 ms for these 40 ms silences) is off by
-// far more than 20 ms.
+// carrier, the same silences between writes: ours timed from the light's
+// start, ir-ctl's from a write's return, as it sleeps its gap (a wrong
+// one, ir-ctl's default of 125 ms for these 40 ms silences, is off by far
+// more than a late wake-up).
 TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
   std::string nec_one = "0000 006D 0022 0000 0156 00AB";
   std::string nec_two = "+9000 -4500";
@@ -492,9 +494,10 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
   std::string held;  // a button held for 820 ms: eight frames
   for (int i = 0; i < 8; ++i) held += nec_two + " ";
 
-  testing::DeviceBehaviour behaviour;
+  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
   behaviour.path = kReplayDevice;
   const testing::EmulatedDevice device(behaviour);
+  testing::Silences silences(behaviour);
   struct Run {
     const char* name;
     std::vector<std::string> presses;
@@ -542,15 +545,12 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
         EXPECT_EQ(writes[i].error, 0);
         EXPECT_EQ(writes[i].carrier, carrier);
         if (i > 0) {
-          // The silence: from the end of the last write's light.
-          const int64_t silence_ns =
-              writes[i].start_ns -
-              (writes[i - 1].start_ns + writes[i - 1].SignalNs());
           const size_t at = on_air.size();
           ASSERT_LT(at, expected.size());
-          EXPECT_LT(std::abs(silence_ns - int64_t{expected[at]} * 1000),
-                    20000000)
-              << "the silence after value " << at;
+          if (how == direct)
+            silences.Add(writes[i - 1], writes[i], expected[at]);
+          else
+            silences.AddAfterReturn(writes[i - 1], writes[i], expected[at]);
           on_air.push_back(expected[at]);
         }
         on_air.insert(on_air.end(), writes[i].values.begin(),
@@ -561,6 +561,7 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
     std::filesystem::remove_all(folder_.Path());
     std::filesystem::create_directories(folder_.Path());
   }
+  silences.Expect();
 }
 
 }  // namespace

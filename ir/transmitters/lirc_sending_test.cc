@@ -124,10 +124,10 @@ TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
   std::vector<IrSignal> presses;
   for (const std::string& text : definitions)
     presses.push_back(ParseRecording(text));
-  Silences silences;
+  Silences silences(testing::CoarseTickDevice());
   for (const Behaviour& behaviour : kBehaviours) {
     SCOPED_TRACE(behaviour.what);
-    EmulatedDevice device(behaviour.device);
+    EmulatedDevice device(testing::CoarseTickDevice(behaviour.device));
     std::string output;
     ASSERT_EQ(Send(device, {}, definitions, &output), 0) << output;
     EXPECT_EQ(output, "");
@@ -154,7 +154,7 @@ TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
     const size_t refused = device.Writes().size() - writes.size();
     EXPECT_EQ(refused, behaviour.device.max_values == 255 ? 1u : 0u);
   }
-  silences.ExpectWithinAMillisecond();
+  silences.Expect();
 }
 
 // What the user set with ir-ctl stays where the definition says nothing,
@@ -327,8 +327,9 @@ TEST(LircSending, OneRunAtATimePerDevice) {
     EXPECT_EQ(writes[i + 2].pid, writes[i].pid);
     if (i > 0) {
       EXPECT_NE(writes[i].pid, writes[i - 1].pid);
-      // The next run began only once the last silence was over.
-      EXPECT_GE(writes[i].start_ns, writes[i - 1].start_ns +
+      // The next run began only once the last silence was over, as the
+      // run before timed it: from its clock reading before the write.
+      EXPECT_GE(writes[i].start_ns, writes[i - 1].clock_read_ns +
                                         writes[i - 1].SignalNs() + 300000000);
     }
     const IrSignal signal = ParseRecording(press);

@@ -170,8 +170,8 @@ std::vector<WriteRecord> EmulatedDevice::Writes() const {
     WriteRecord record;
     size_t count = 0;
     fields >> record.pid >> record.start_ns >> record.end_ns >>
-        record.carrier >> record.duty_cycle >> record.mask >> record.error >>
-        count;
+        record.clock_read_ns >> record.carrier >> record.duty_cycle >>
+        record.mask >> record.error >> count;
     record.values.resize(count);
     for (uint32_t& value : record.values) fields >> value;
     if (!fields)

@@ -47,6 +47,9 @@ struct WriteRecord {
   // (the signal's end rounded up to a tick); the light ends at
   // start_ns + the values' sum.
   int64_t start_ns, end_ns;
+  // When the writer last read CLOCK_MONOTONIC before the write (start_ns
+  // if it had not): where a sender times the silence after it from.
+  int64_t clock_read_ns;
   // The device's settings the write was sent with.
   uint32_t carrier, duty_cycle, mask;
   std::vector<uint32_t> values;

@@ -12,8 +12,8 @@
 //            across processes and runs as the kernel keeps them
 //   busy     flock'd while a write transmits; writes and set-up requests
 //            queue on it as on the driver's mutex
-//   log      one line per write: pid start_ns end_ns carrier duty mask
-//            errno count values...
+//   log      one line per write: pid start_ns end_ns clock_read_ns carrier
+//            duty mask errno count values...
 // Without the variable every call passes straight through.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -309,23 +309,56 @@ static void UnlockState(int fd, const struct State* state) {
 
 // The transmitter's mutex, held across a write; a set-up request waits
 // for it, or with busy_while_sending is answered EBUSY.
-static int HoldTransmitter(int wait) {
+static int HoldTransmitter(int wait, int* waited) {
   char name[4200];
   Join(name, sizeof name, "busy");
   const int fd = RawOpen(name, O_RDWR | O_CREAT, 0600);
   if (fd < 0) return -1;
-  while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+  if (waited) *waited = 0;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    close(fd);
-    return -1;
+    if (errno != EWOULDBLOCK || !wait) {
+      close(fd);
+      return -1;
+    }
+    if (waited) *waited = 1;
+    while (flock(fd, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      return -1;
+    }
+    break;
   }
   return fd;
 }
 
+typedef int (*ClockGettimeFn)(clockid_t, struct timespec*);
+
+static ClockGettimeFn RealClockGettime(void) {
+  static ClockGettimeFn real;
+  if (!real) real = (ClockGettimeFn)dlsym(RTLD_NEXT, "clock_gettime");
+  return real;
+}
+
 static int64_t NowNs(void) {
   struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  RealClockGettime()(CLOCK_MONOTONIC, &now);
   return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+// When this thread last read the monotonic clock. A sender times the
+// silence after a write from such a reading just before it; should the
+// scheduler hold it between the two (under load it may, for many ms), the
+// light starts late and the silence after it is shorter on air than the
+// sender made it. The log keeps the reading so that tests can tell that
+// from a sender's fault.
+static __thread int64_t clock_read_ns;
+
+EXPORT int clock_gettime(clockid_t clock, struct timespec* now) {
+  const int result = RealClockGettime()(clock, now);
+  if (result == 0 && clock == CLOCK_MONOTONIC)
+    clock_read_ns = (int64_t)now->tv_sec * 1000000000 + now->tv_nsec;
+  return result;
 }
 
 static void SleepUntilNs(int64_t deadline) {
@@ -338,7 +371,7 @@ static void SleepUntilNs(int64_t deadline) {
 // --- ioctl -----------------------------------------------------------------
 
 static int SetUp(unsigned long request, uint32_t value) {
-  const int transmitter = HoldTransmitter(!config.busy_while_sending);
+  const int transmitter = HoldTransmitter(!config.busy_while_sending, NULL);
   if (transmitter < 0) {
     errno = EBUSY;
     return -1;
@@ -417,14 +450,16 @@ EXPORT int ioctl(int fd, unsigned long request, ...) {
 
 // --- write -----------------------------------------------------------------
 
-static void Log(int64_t start, int64_t end, const struct State* state,
-                int error, const uint32_t* values, size_t count) {
-  size_t size = 128 + count * 12;
+static void Log(int64_t start, int64_t end, int64_t clock_read,
+                const struct State* state, int error, const uint32_t* values,
+                size_t count) {
+  size_t size = 160 + count * 12;
   char* line = malloc(size);
   if (!line) return;
-  int used = snprintf(line, size, "%d %lld %lld %u %u %u %d %zu", getpid(),
-                      (long long)start, (long long)end, state->carrier,
-                      state->duty, state->mask, error, count);
+  int used = snprintf(line, size, "%d %lld %lld %lld %u %u %u %d %zu",
+                      getpid(), (long long)start, (long long)end,
+                      (long long)clock_read, state->carrier, state->duty,
+                      state->mask, error, count);
   for (size_t i = 0; i < count; ++i)
     used += snprintf(line + used, size - (size_t)used, " %u", values[i]);
   line[used++] = '\n';
@@ -438,9 +473,15 @@ static void Log(int64_t start, int64_t end, const struct State* state,
   free(line);
 }
 
-static ssize_t WriteEmulated(const void* bytes, size_t size) {
-  const int transmitter = HoldTransmitter(1);
-  const int64_t start = NowNs();
+static ssize_t WriteEmulated(int64_t called, const void* bytes,
+                             size_t size) {
+  // The light begins when the write is made, or once another write
+  // transmitting has ended: taken as early as that can be known, so that
+  // the silence before it is not cut short by what the emulator itself
+  // does first.
+  int waited = 0;
+  const int transmitter = HoldTransmitter(1, &waited);
+  const int64_t start = waited ? NowNs() : called;
   struct State state;
   const int state_fd = LockState(&state);
   UnlockState(state_fd, &state);
@@ -467,7 +508,10 @@ static ssize_t WriteEmulated(const void* bytes, size_t size) {
     SleepUntilNs(start + (int64_t)slept * 1000);
     end = NowNs();
   }
-  Log(start, end, &state, error, size % sizeof(uint32_t) ? NULL : values,
+  const int64_t clock_read =
+      clock_read_ns > 0 && clock_read_ns <= called ? clock_read_ns : called;
+  Log(start, end, clock_read, &state, error,
+      size % sizeof(uint32_t) ? NULL : values,
       size % sizeof(uint32_t) ? 0 : count);
   if (transmitter >= 0) close(transmitter);
   if (error) {
@@ -480,7 +524,8 @@ static ssize_t WriteEmulated(const void* bytes, size_t size) {
 typedef ssize_t (*WriteFn)(int, const void*, size_t);
 
 EXPORT ssize_t write(int fd, const void* bytes, size_t size) {
-  if (IsDeviceFd(fd)) return WriteEmulated(bytes, size);
+  const int64_t called = NowNs();
+  if (IsDeviceFd(fd)) return WriteEmulated(called, bytes, size);
   static WriteFn next;
   if (!next) next = (WriteFn)dlsym(RTLD_NEXT, "write");
   return next(fd, bytes, size);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,41 +11,89 @@
 
 namespace zapline::testing {
 
-// How far the silences on air were off the definitions' spaces, each
-// measured from when the light of one write ended to when the next began.
+// The device tests of timing use: a kernel of HZ=100, whose writes return
+// up to 10 ms after their light ended. A sender that timed its silences
+// from a write's return would add that much to them.
+inline DeviceBehaviour CoarseTickDevice(DeviceBehaviour behaviour = {}) {
+  behaviour.tick_micros = 10000;
+  return behaviour;
+}
+
+// How far the silences on air were off the definitions' spaces, each from
+// when the light of one write ended to when the next began.
+//
+// The machine is not real-time: under load a sender now and then wakes
+// late, by up to 25 ms seen with three busy processes per core. That only
+// ever lengthens the one silence it falls in. The faults look otherwise:
+// - a silence left out or slept short shortens it: none may be shorter
+//   than its space by more than 1 ms;
+// - sleeping from the write's return instead of to a deadline from the
+//   light's start lengthens every silence by the device's rounding of the
+//   write to its tick: of the silences after writes rounded up by 2 ms or
+//   more, at least a quarter must be shorter than half that rounding
+//   (with such a fault none is);
+// - a silence slept twice or from the wrong press is off by a whole space:
+//   none may be longer by 50 ms, more than any late wake-up seen.
 class Silences {
  public:
+  explicit Silences(const DeviceBehaviour& device)
+      : tick_micros_(device.tick_micros ? device.tick_micros : 1) {}
+
+  // A silence the sender times from the light's start, as ours does: from
+  // when it read the clock for it, just before the write (a write held up
+  // after that by the scheduler starts late, which is not the sender's).
   void Add(const WriteRecord& before, const WriteRecord& after,
            uint32_t space_micros) {
-    const int64_t light_end_ns = before.start_ns + before.SignalNs();
-    errors_ns_.push_back(after.start_ns - light_end_ns -
-                         int64_t{space_micros} * 1000);
+    const int64_t light_micros = before.SignalNs() / 1000;
+    const int64_t rounded =
+        (light_micros + tick_micros_ - 1) / tick_micros_ * tick_micros_;
+    Record(after.start_ns - (before.clock_read_ns + before.SignalNs()),
+           space_micros, (rounded - light_micros) * 1000);
   }
 
-  // Within 1 ms, as far as the machine lets any program keep time. Its
-  // scheduler is not real-time: under load a wake-up now and then comes
-  // several ms late (up to 8 ms seen with every test running at once),
-  // which no timing can help. A fault shows otherwise: sleeping from the
-  // write's return instead of from the light's start puts the kernel's
-  // tick rounding (up to 4 ms) into most silences, so at least half must
-  // be within 1 ms; a silence not slept or slept twice is off by the whole
-  // space (25 ms or more in these tests), so none may be off by 20 ms.
-  void ExpectWithinAMillisecond() const {
-    size_t close = 0;
-    for (int64_t error : errors_ns_) {
-      EXPECT_LT(std::abs(error), 20000000)
-          << "a silence off by " << error << " ns";
-      if (std::abs(error) <= 1000000) ++close;
-    }
+  // A silence the sender sleeps after the write returned, as ir-ctl does
+  // between files: measured from that return.
+  void AddAfterReturn(const WriteRecord& before, const WriteRecord& after,
+                      uint32_t space_micros) {
+    Record(after.start_ns - before.end_ns, space_micros, 0);
+  }
+
+  void Expect() const {
     std::string list;
-    for (int64_t error : errors_ns_) list += " " + std::to_string(error);
-    EXPECT_GE(close * 2, errors_ns_.size())
-        << close << " of " << errors_ns_.size()
-        << " silences within 1 ms; off by (ns):" << list;
+    size_t rounded = 0, before_rounding = 0;
+    for (const Silence& silence : silences_) {
+      list += " " + std::to_string(silence.error_ns);
+      EXPECT_GE(silence.error_ns, -1000000)
+          << "a silence " << -silence.error_ns << " ns shorter than its space";
+      EXPECT_LT(silence.error_ns, 50000000)
+          << "a silence " << silence.error_ns << " ns longer than its space";
+      if (silence.rounding_ns >= 2000000) {
+        ++rounded;
+        if (silence.error_ns * 2 < silence.rounding_ns) ++before_rounding;
+      }
+    }
+    EXPECT_GE(rounded, 4u) << "too few silences to tell a sender timing "
+                              "from the write's return by";
+    EXPECT_GE(before_rounding * 4, rounded)
+        << "only " << before_rounding << " of " << rounded
+        << " silences after writes the device rounded up by 2 ms or more "
+           "ended before half that rounding: timed from the write's "
+           "return? off by (ns):"
+        << list;
   }
 
  private:
-  std::vector<int64_t> errors_ns_;
+  struct Silence {
+    int64_t error_ns;     // on air less the space
+    int64_t rounding_ns;  // how much later the write before returned
+  };
+
+  void Record(int64_t silence_ns, uint32_t space_micros, int64_t rounding) {
+    silences_.push_back({silence_ns - int64_t{space_micros} * 1000, rounding});
+  }
+
+  int64_t tick_micros_;
+  std::vector<Silence> silences_;
 };
 
 }  // namespace zapline::testing
