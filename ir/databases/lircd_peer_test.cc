@@ -342,8 +342,9 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
                                 "end remote\n");
     }
     LircdConf conf = LircdConf::Parse(ReadFile(file), file);
-    if (c.device == "raw")
+    if (c.device == "raw") {
       EXPECT_THROW(conf.Press(c.device, "glitch"), DatabaseError);
+    }
     std::vector<uint32_t> ours;
     std::vector<size_t> press_ends;
     testing::LircdDaemon lircd(folder.Path(), file);
