@@ -302,6 +302,23 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
   EXPECT_EQ(commented.Find("t", "KEY_A").Definition(), "nec:0x1");
 }
 
+// A control character in a name (TOML's "\u0000") is shown escaped: the
+// message is whole, and cannot steer the terminal it is shown on.
+TEST(Keymap, ShowsControlCharactersInNamesEscaped) {
+  Keymap keymap = Keymap::Parse(
+      "[[protocols]]\nname = \"a\\u0000\\u001b[2J\"\nprotocol = \"\"\n",
+      kFile);
+  EXPECT_THAT(
+      [&] {
+        keymap.PressDefinition(std::string("a\0\x1b[2J", 6), "KEY_A");
+      },
+      ::testing::ThrowsMessage<DatabaseError>(::testing::StrEq(
+          "/keymaps/remotes.toml:3: table \"a\\x00\\x1b[2J\": protocol \"\" "
+          "cannot be sent by Zapline; it sends " +
+          protocols::ScancodeProtocolNames() +
+          ", xbox_dvd, raw, pulse_distance, pulse_length and manchester")));
+}
+
 TEST(Keymap, IsToldApartByItsContent) {
   EXPECT_TRUE(LooksLikeKeymap("# a remote\n  [[ protocols ]]\n"));
   EXPECT_TRUE(LooksLikeKeymap("[[protocols]]\r\nname = \"x\"\r\n"));
