@@ -306,14 +306,17 @@ class TableReader {
 // Where the first character beyond ASCII outside a comment stands, if
 // any. A keymap's names and codes are plain ASCII (every keymap Debian
 // ships is ASCII throughout); other characters may stand only in a
-// comment, taken here as what follows a '#' that has no quote before it on
-// its line, when no """ or ''' came before it in the text.
-// That holds for every text, which imitating toml++'s states cannot:
+// comment, taken here as what follows a blank after a '#' that has no
+// quote before it on its line, when no """ or ''' came before it in the
+// text. That holds for every text, which imitating toml++'s states cannot:
 // toml++ 3.3 reaches undefined behaviour when it asks whether such a
 // character is a blank, and it never asks inside a comment. Only a triple
 // quote opens a quoted text that runs on past its line, so without one
 // every line begins outside quotes; on it, a '#' with no quote before it
 // then either begins a comment or is where toml++ stops with an error.
+// The blank: a date followed by a blank, a digit and a '#' makes toml++
+// scan on past the '#' to the next blank ("1979-05-27 1#word", against
+// an assertion of its own), asking of each character whether it is one.
 struct Place {
   int line = 0;
   int column = 0;  // in bytes, from 1
@@ -321,13 +324,18 @@ struct Place {
 std::optional<Place> StrayNonAscii(const std::string& text) {
   Place place{1, 1};
   bool quoted = false, comment = false, triple_quoted = false;
+  bool blank_in_comment = false;
   for (size_t i = 0; i < text.size(); ++i, ++place.column) {
     const char c = text[i];
     if (c == '\n') {
       ++place.line;
       place.column = 0;
-      quoted = comment = false;
-    } else if (comment) {
+      quoted = comment = blank_in_comment = false;
+    } else if (blank_in_comment) {
+      continue;
+    } else if (comment && (c == ' ' || c == '\t')) {
+      blank_in_comment = true;
+    } else if (comment && static_cast<unsigned char>(c) < 0x80) {
       continue;
     } else if (c == '"' || c == '\'') {
       quoted = true;
@@ -367,7 +375,7 @@ Keymap Keymap::Parse(const std::string& text, const std::string& file) {
                     "comment (column " + std::to_string(stray->column) +
                         "): a keymap is plain ASCII, with other characters "
                         "only in a # comment that has no quote before it "
-                        "on its line");
+                        "on its line, after a blank");
   toml::table document;
   try {
     document = toml::parse(text, file);

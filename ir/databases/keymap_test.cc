@@ -192,11 +192,19 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
               "\"KEY_A\"\n0x01 = \"KEY_B\"\n",
        "remotes.toml:6: not a keymap: "},
       // Beyond ASCII only in a comment that has no quote before it on its
-      // line, and no triple quote before it in the file.
+      // line, after a blank, and no triple quote before it in the file.
       {head + "protocol = \"nec\"\n\xd0\x8d" "4000 = \"KEY_A\"\n",
        "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
        "comment (column 1): a keymap is plain ASCII, with other characters "
-       "only in a # comment that has no quote before it on its line"},
+       "only in a # comment that has no quote before it on its line, after "
+       "a blank"},
+      // toml++ scans on past the '#' after a date, a blank and a digit.
+      {head + "protocol = \"nec\"\n#\xc3\xa9 \xc3\xa9\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 2)"},
+      {head + "protocol = \"nec\"\nt = 2491-06-1s 0#t\xef\xbb\xbd\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 19)"},
       {"[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\"\n",
        "remotes.toml:2: not a keymap: a character beyond ASCII outside a "
        "comment (column 10)"},
