@@ -105,6 +105,48 @@ TEST(LircdProgram, AButtonPressedAgainWithoutAToggleBitWaitsForItsRelease) {
       int64_t{kDefaultGapMicros} * 1000 - 1000000);
 }
 
+// "duty_cycle 0" is LIRC's way of saying none: the press goes out at its
+// default, 50 %, not at what the device was left at, and the capture's
+// replay command sets 50 % too.
+TEST(LircdProgram, DutyCycleZeroSendsAtLircsDefault) {
+  TempFolder folder;
+  WriteFile(folder / "remote.conf",
+            "begin remote\n  name box\n  bits 8\n  flags SPACE_ENC\n"
+            "  header 9000 4500\n  one 560 1690\n  zero 560 560\n"
+            "  ptrail 560\n  gap 40000\n  frequency 38000\n"
+            "  duty_cycle 0\n  begin codes\n    KEY_1 0x01\n  end codes\n"
+            "end remote\n");
+  const std::string settings = "[General]\nSignalDatabase=" +
+                               (folder / "remote.conf") +
+                               "\nDeviceName=box\nRedRat3Name=";
+  EmulatedDevice device;
+  WriteFile(folder / "pulse.txt", "pulse 500\n");
+  std::string output;
+  ASSERT_EQ(device.Run({"ir-ctl", "-d", device.Path(), "-D", "40", "--send",
+                        folder / "pulse.txt"},
+                       &output),
+            0)
+      << output;
+  LayOutProgram(folder / "direct", settings + device.Path() + "\n");
+  ASSERT_EQ(device.Run({folder / "direct/bin/zapline", "KEY_1"}, &output), 0)
+      << output;
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].error, 0);
+  EXPECT_EQ(writes[1].duty_cycle, 50u);
+
+  LayOutProgram(folder / "captured",
+                settings + (folder / "capture.txt") + "\n");
+  ASSERT_EQ(device.Run({folder / "captured/bin/zapline", "KEY_1"}, &output),
+            0)
+      << output;
+  const std::string replay = ReadFile(folder / "capture-replay.sh");
+  EXPECT_NE(replay.find("ir-ctl -d /dev/lirc0 -D 50 --send " +
+                        (folder / "capture.txt")),
+            std::string::npos)
+      << replay;
+}
+
 TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {
   const std::string nec =
       "  bits 8\n  header 9000 4500\n  one 560 1690\n  zero 560 560\n"

@@ -303,91 +303,51 @@ class TableReader {
   std::map<std::string, int> parameter_lines_;
 };
 
-// The line of the first character beyond ASCII where TOML allows none:
-// outside quotes and comments, after a backslash and any blanks in a """
-// text, or first after the blanks a line-ending backslash trims; 0 when
-// there is none.
-// Conservative: text TOML would refuse anyway may be refused here first.
-// toml++ 3.3 reaches undefined behaviour checking such a character for
-// Unicode blanks, so they are refused before it reads the text.
-int LineOfStrayNonAscii(const std::string& text) {
-  int line = 1;
-  const size_t size = text.size();
-  auto at = [&](size_t i) { return i < size ? text[i] : '\0'; };
-  auto high = [&](size_t i) {
-    return i < size && static_cast<unsigned char>(text[i]) >= 0x80;
-  };
-  // A quote opens a text only where TOML lets one begin; one glued to a
-  // word is part of it (toml++ scans such a value on to its end, checking
-  // each character for blanks).
-  auto opens = [&](size_t i) {
-    if (i == 0) return true;
-    const char before = text[i - 1];
-    return before == ' ' || before == '\t' || before == '\n' ||
-           before == '\r' || before == '=' || before == '[' ||
-           before == '{' || before == ',' || before == '.';
-  };
-  for (size_t i = 0; i < size; ++i) {
+// Where the first character beyond ASCII outside a comment stands, if
+// any. A keymap's names and codes are plain ASCII (every keymap Debian
+// ships is ASCII throughout); other characters may stand only in a
+// comment, taken here as what follows a blank after a '#' that has no
+// quote before it on its line, when no """ or ''' came before it in the
+// text. That holds for every text, which imitating toml++'s states cannot:
+// toml++ 3.3 reaches undefined behaviour when it asks whether such a
+// character is a blank, and it never asks inside a comment. Only a triple
+// quote opens a quoted text that runs on past its line, so without one
+// every line begins outside quotes; on it, a '#' with no quote before it
+// then either begins a comment or is where toml++ stops with an error.
+// The blank: a date followed by a blank, a digit and a '#' makes toml++
+// scan on past the '#' to the next blank ("1979-05-27 1#word", against
+// an assertion of its own), asking of each character whether it is one.
+struct Place {
+  int line = 0;
+  int column = 0;  // in bytes, from 1
+};
+std::optional<Place> StrayNonAscii(const std::string& text) {
+  Place place{1, 1};
+  bool quoted = false, comment = false, triple_quoted = false;
+  bool blank_in_comment = false;
+  for (size_t i = 0; i < text.size(); ++i, ++place.column) {
     const char c = text[i];
-    if ((c == '"' || c == '\'') && !opens(i)) continue;
-    if (c == '=') {
-      // A value that is no text, array or table is scanned on to the next
-      // blank, bracket, comma or '#', quotes and all.
-      size_t j = i + 1;
-      while (at(j) == ' ' || at(j) == '\t') ++j;
-      const char first = at(j);
-      if (first == '"' || first == '\'' || first == '[' || first == '{')
-        continue;
-      for (; j < size; ++j) {
-        const char v = text[j];
-        if (v == ' ' || v == '\t' || (v >= '\n' && v <= '\r') || v == ']' ||
-            v == '}' || v == ',' || v == '#')
-          break;
-        if (high(j)) return line;
-      }
-      i = j - 1;
-      continue;
-    }
     if (c == '\n') {
-      ++line;
-    } else if (c == '#') {
-      while (i + 1 < size && text[i + 1] != '\n') ++i;
-    } else if (c == '"' && at(i + 1) == '"' && at(i + 2) == '"') {
-      for (i += 3; i < size && text.compare(i, 3, "\"\"\"") != 0; ++i) {
-        if (text[i] == '\n') ++line;
-        if (text[i] != '\\') continue;
-        ++i;
-        if (high(i)) return line;
-        size_t j = i;
-        while (at(j) == ' ' || at(j) == '\t') ++j;
-        // toml++ takes blanks after a backslash for a line ending one and
-        // checks what follows them.
-        if (high(j)) return line;
-        if (at(j) != '\n' && at(j) != '\r') continue;
-        // A line-ending backslash: the blanks and breaks after it go.
-        while (at(j) == ' ' || at(j) == '\t' || at(j) == '\n' ||
-               at(j) == '\r') {
-          if (at(j) == '\n') ++line;
-          ++j;
-        }
-        if (high(j)) return line;
-        i = j - 1;
-      }
-      i += 2;
-    } else if (c == '\'' && at(i + 1) == '\'' && at(i + 2) == '\'') {
-      for (i += 3; i < size && text.compare(i, 3, "\'\'\'") != 0; ++i)
-        if (text[i] == '\n') ++line;
-      i += 2;
+      ++place.line;
+      place.column = 0;
+      quoted = comment = blank_in_comment = false;
+    } else if (blank_in_comment) {
+      continue;
+    } else if (comment && (c == ' ' || c == '\t')) {
+      blank_in_comment = true;
+    } else if (comment && static_cast<unsigned char>(c) < 0x80) {
+      continue;
     } else if (c == '"' || c == '\'') {
-      // To its closing quote or the line's end, where toml++ stops too.
-      for (++i; i < size && text[i] != c && text[i] != '\n'; ++i)
-        if (c == '"' && text[i] == '\\' && at(i + 1) != '\n') ++i;
-      if (at(i) == '\n') ++line;
-    } else if (high(i)) {
-      return line;
+      quoted = true;
+      if (i + 2 < text.size() && text[i + 1] == c && text[i + 2] == c)
+        triple_quoted = true;
+    } else if (c == '#' && !quoted && !triple_quoted) {
+      comment = true;
+    } else if (static_cast<unsigned char>(c) >= 0x80) {
+      return place;
     }
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -409,11 +369,13 @@ bool LooksLikeKeymap(const std::string& text) {
 Keymap Keymap::Parse(const std::string& text, const std::string& file) {
   Keymap keymap;
   keymap.file_ = file;
-  if (const int line = LineOfStrayNonAscii(text))
-    throw LineError(file, line,
-                    "not a keymap: a character beyond ASCII outside quotes "
-                    "and comments (TOML has them only in quoted texts and "
-                    "comments)");
+  if (const std::optional<Place> stray = StrayNonAscii(text))
+    throw LineError(file, stray->line,
+                    "not a keymap: a character beyond ASCII outside a "
+                    "comment (column " + std::to_string(stray->column) +
+                        "): a keymap is plain ASCII, with other characters "
+                        "only in a # comment that has no quote before it "
+                        "on its line, after a blank");
   toml::table document;
   try {
     document = toml::parse(text, file);

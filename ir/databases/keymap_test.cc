@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "ir/c_number.h"
 #include "ir/databases/load_database.h"
 #include "ir/databases/signal_database.h"
 #include "ir/definition.h"
@@ -121,6 +122,36 @@ TEST(Keymap, ReadsEveryKindOfTable) {
   EXPECT_EQ(keymap.Tables().size(), 7u);
 }
 
+// A NEC key goes out in the variant its scancode needs, as the kernel reads
+// it: in a nec table 16 bits are NEC (0xffff goes out as "ir-ctl -S
+// nec:0xffff" sends it, not as NEC-X), 24 bits NEC-X, more 32-bit NEC; a
+// table of a longer variant sends its short codes in that variant.
+TEST(Keymap, SendsANecKeyInTheVariantItsScancodeNeeds) {
+  const struct {
+    const char* variant;
+    uint32_t scancode;
+    const char* protocol;
+  } cases[] = {
+      {"nec", 0xffff, "nec"},       {"nec", 0x10000, "necx"},
+      {"nec", 0xffffff, "necx"},    {"nec", 0x1000000, "nec32"},
+      {"necx", 0xffff, "necx"},     {"necx", 0xffffff, "necx"},
+      {"necx", 0x1000000, "nec32"}, {"nec32", 0xffff, "nec32"},
+  };
+  for (const auto& c : cases) {
+    const std::string code = Hex(c.scancode);
+    SCOPED_TRACE(std::string(c.variant) + " " + code);
+    Keymap keymap = Keymap::Parse(
+        "[[protocols]]\nname = \"r\"\nprotocol = \"nec\"\nvariant = \"" +
+            std::string(c.variant) + "\"\n[protocols.scancodes]\n" + code +
+            " = \"KEY_A\"\n",
+        kFile);
+    const std::string definition = keymap.PressDefinition("r", "KEY_A");
+    EXPECT_EQ(definition, std::string(c.protocol) + ":" + code);
+    EXPECT_EQ(protocols::ParseDefinition(definition),
+              protocols::EncodeScancode(c.protocol, c.scancode));
+  }
+}
+
 TEST(Keymap, SaysWhatIsMissingOrCannotBeSentAndWhere) {
   Keymap keymap = Keymap::Parse(kRemotes, kFile);
   struct Case {
@@ -160,15 +191,37 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
       {head + "protocol = \"nec\"\n[protocols.scancodes]\n0x01 = "
               "\"KEY_A\"\n0x01 = \"KEY_B\"\n",
        "remotes.toml:6: not a keymap: "},
-      // What TOML allows only in quotes and comments.
+      // Beyond ASCII only in a comment that has no quote before it on its
+      // line, after a blank, and no triple quote before it in the file.
       {head + "protocol = \"nec\"\n\xd0\x8d" "4000 = \"KEY_A\"\n",
-       "remotes.toml:4: not a keymap: a character beyond ASCII outside "
-       "quotes"},
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 1): a keymap is plain ASCII, with other characters "
+       "only in a # comment that has no quote before it on its line, after "
+       "a blank"},
+      // toml++ scans on past the '#' after a date, a blank and a digit.
+      {head + "protocol = \"nec\"\n#\xc3\xa9 \xc3\xa9\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 2)"},
+      {head + "protocol = \"nec\"\nt = 2491-06-1s 0#t\xef\xbb\xbd\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 19)"},
+      {"[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\"\n",
+       "remotes.toml:2: not a keymap: a character beyond ASCII outside a "
+       "comment (column 10)"},
+      {head + "protocol = 'nec' # \xc3\xbc\n",
+       "remotes.toml:3: not a keymap: a character beyond ASCII outside a "
+       "comment (column 20)"},
+      {head + "title = '''x'''\n# \xc3\xa9\nprotocol = \"nec\"\n",
+       "remotes.toml:4: not a keymap: a character beyond ASCII outside a "
+       "comment (column 3)"},
+      {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\n# \xc3\xa9\"\"\"\n",
+       "remotes.toml:5: not a keymap: a character beyond ASCII outside a "
+       "comment (column 3)"},
       {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\n  \xc3\xa9\"\"\"\n",
        "remotes.toml:5: not a keymap: a character beyond ASCII"},
       {head + "protocol = \"nec\"\ntitle = \"\"\"a\\\t\xc3\xa9\"\"\"\n",
        "remotes.toml:4: not a keymap: a character beyond ASCII"},
-      // A value scanned on to its end, quotes and all.
+      // A value toml++ scans on to its end, quotes and all.
       {head + "protocol = \"nec\"\nbits = 0o3{'\xc3\xa9'}\n",
        "remotes.toml:4: not a keymap: a character beyond ASCII"},
       {head + "protocol = \"nec\"\nbits = 1'\xc3\xa9'\n",
@@ -233,14 +286,45 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
                 ::testing::ThrowsMessage<DatabaseError>(
                     StartsWith("/keymaps/" + c.message)));
   }
-  // Where TOML has them, they are read.
-  const Keymap accented = Keymap::Parse(
-      "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\" "
-      "# \xc3\xbc\n"
-      "protocol = 'nec' # '\n[protocols.scancodes]\n0x01 = \"KEY_\xc3\x89\"\n",
+  // Texts on which toml++ reached undefined behaviour (fuzz/corpus/keymap
+  // has them): a quote glued to a word in an array, and a character beyond
+  // ASCII after it.
+  using namespace std::string_literals;
+  for (const std::string& text :
+       {"e=[8 ,[[880x'['=-222\x00" "0ooxrxxxxxxxxxOxxqqqqqqqqqqprot\xcf\xa4s"s,
+        "e=[88,[ [80x'['=-26i0_\xef\xbb\x8cs"s,
+        "e=[88,[ [80x'['=-222\x00" "03ooro\xef\xaf\xbfi0_s"s,
+        "e=[88\x1f" "amex'['i0\x00" "0x1002378\x08\x00" "0\xcd\x8doo"
+        "\xef\xbb+{"s}) {
+    EXPECT_THAT([&] { Keymap::Parse(text, kFile); },
+                ::testing::ThrowsMessage<DatabaseError>(StartsWith(
+                    "/keymaps/remotes.toml:1: not a keymap: a character "
+                    "beyond ASCII outside a comment")));
+  }
+  // In comments they are read, whatever the comment holds.
+  const Keymap commented = Keymap::Parse(
+      "# r\xc3\xa9gl\xc3\xa9 \"\n[[protocols]] # \xc3\xbc '''\n"
+      "name = \"t\"\nprotocol = \"nec\"\n[protocols.scancodes]\n"
+      "  #\t\xe2\x80\xa8 \"\xc3\xa9\n0x01 = \"KEY_A\"\n",
       kFile);
-  EXPECT_EQ(accented.Find("t\xc3\xa9l\xc3\xa9", "KEY_\xc3\x89").Definition(),
-            "nec:0x1");
+  EXPECT_EQ(commented.Find("t", "KEY_A").Definition(), "nec:0x1");
+}
+
+// A control character in a name (TOML's "\u0000") is shown escaped: the
+// message is whole, and cannot steer the terminal it is shown on.
+TEST(Keymap, ShowsControlCharactersInNamesEscaped) {
+  Keymap keymap = Keymap::Parse(
+      "[[protocols]]\nname = \"a\\u0000\\u001b[2J\"\nprotocol = \"\"\n",
+      kFile);
+  EXPECT_THAT(
+      [&] {
+        keymap.PressDefinition(std::string("a\0\x1b[2J", 6), "KEY_A");
+      },
+      ::testing::ThrowsMessage<DatabaseError>(::testing::StrEq(
+          "/keymaps/remotes.toml:3: table \"a\\x00\\x1b[2J\": protocol \"\" "
+          "cannot be sent by Zapline; it sends " +
+          protocols::ScancodeProtocolNames() +
+          ", xbox_dvd, raw, pulse_distance, pulse_length and manchester")));
 }
 
 TEST(Keymap, IsToldApartByItsContent) {

@@ -237,6 +237,11 @@ TEST(LircSending, RefusesWithTheReasonAndSendsNothing) {
       {"only absent emitters", DeviceBehaviour(), {"--emitters", "12"}, nec,
        "{path} has 2 emitters, but the mask 12 names emitters 3 and 4, which "
        "it does not have: use a mask of 1 to 3 (1 = the first emitter)"},
+      // A mask of 0 would be taken, and leave the device silent for this
+      // run and every later one.
+      {"emitter choice 0", DeviceBehaviour(), {"--emitters", "0"}, nec,
+       "emitter choice 0 for {path} is neither -1 (the emitters as they are) "
+       "nor a mask of emitters (1 = the first)"},
       {"nowhere to cut", DeviceBehaviour(), {}, uncuttable,
        "the signal cannot be cut into LIRC writes: from 0 ms on, as far as "
        "one write reaches (1023 values, 500 ms), it has no space of 10 ms or "
@@ -265,6 +270,42 @@ TEST(LircSending, RefusesWithTheReasonAndSendsNothing) {
     uint32_t carrier, duty, mask;
     device.Settings(&carrier, &duty, &mask);
     EXPECT_EQ(mask, 3u);
+  }
+}
+
+// A press as long as one write may be, with no space to cut at, goes out
+// in that one write: 1023 values; on a kernel before 5.3, after the one
+// longer write it refuses, pieces of exactly 255.
+TEST(LircSending, AWriteOfExactlyTheKernelsCountGoesOutWhole) {
+  std::string whole;  // 1023 values of 100 us and a final gap
+  for (int i = 0; i < 511; ++i) whole += " +100 -100";
+  whole += " +100 -40000";
+  std::string halves;  // 255 values, a 40 ms space, 255 values
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < 127; ++i) halves += " +100 -100";
+    halves += " +100 -40000";
+  }
+  const struct {
+    const char* what;
+    DeviceBehaviour device;
+    std::string press;
+    std::vector<size_t> counts;  // of the accepted writes
+  } cases[] = {
+      {"a kernel of 5.3 or later", DeviceBehaviour(), whole, {1023}},
+      {"a kernel before 5.3", kOldKernel, halves, {255, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmulatedDevice device(c.device);
+    std::string output;
+    ASSERT_EQ(Send(device, {}, {c.press}, &output), 0) << output;
+    const std::vector<WriteRecord> writes = Accepted(device);
+    std::vector<size_t> counts;
+    for (const WriteRecord& write : writes)
+      counts.push_back(write.values.size());
+    EXPECT_EQ(counts, c.counts);
+    ExpectOnAir(writes, {ParseRecording(c.press)}, c.device.max_values,
+                nullptr);
   }
 }
 

@@ -82,6 +82,24 @@ TEST(CutIntoWrites, LongSignalsAreCutAtFrameGapsWithinEitherKernelsCount) {
   }
 }
 
+// The limit itself: a signal of exactly as many values as one write may
+// hold goes out in that write, however short its spaces; one pulse and
+// space more cannot.
+TEST(CutIntoWrites, AWriteHoldsExactlyItsCount) {
+  for (size_t max_values : {kMaxValuesPerWrite, kOldKernelMaxValuesPerWrite}) {
+    SCOPED_TRACE(max_values);
+    Values durations(max_values, 100);
+    durations.push_back(40000);
+    const Writes writes = CutIntoWrites(durations, max_values);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].values, Values(max_values, 100));
+    EXPECT_EQ(writes[0].gap_after_micros, 40000u);
+    durations.back() = 100;
+    durations.push_back(100);
+    EXPECT_THROW(CutIntoWrites(durations, max_values), TransmitError);
+  }
+}
+
 TEST(CutIntoWrites, RefusesWhatNoWriteCanCarryWithTheReason) {
   struct Case {
     Values durations;
