@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "components/com_object.h"
+#include "components/redrat3_device.h"
 #include "ir/transmitters/lircd_client.h"
 #include "redrat3/redrat3_interfaces.h"
 
@@ -35,37 +36,12 @@ namespace zapline::component {
 // A device that is a LIRC daemon. Before its first press it checks the
 // remote (DeviceName) and every button of the run (RunButtons) against
 // what lircd lists, so that a typing error sends nothing.
-class LircdDevice final : public Object<IRedRat3Device> {
+class LircdDevice final : public RedRat3DeviceSlots {
  public:
   // `run_buttons`: the buttons the run will press, checked before the
   // first of them when the first press is their first.
   LircdDevice(std::unique_ptr<ir::transmitters::LircdClient> client,
               std::vector<std::string> run_buttons);
-
-#define ZAPLINE_UNUSED_SLOT(n) \
-  HRESULT STDMETHODCALLTYPE Unused##n() override { return NotProvided(n); }
-  ZAPLINE_UNUSED_SLOT(3)
-  ZAPLINE_UNUSED_SLOT(4)
-  ZAPLINE_UNUSED_SLOT(5)
-  ZAPLINE_UNUSED_SLOT(6)
-  ZAPLINE_UNUSED_SLOT(7)
-  ZAPLINE_UNUSED_SLOT(8)
-  ZAPLINE_UNUSED_SLOT(9)
-  ZAPLINE_UNUSED_SLOT(10)
-  ZAPLINE_UNUSED_SLOT(11)
-  ZAPLINE_UNUSED_SLOT(12)
-  ZAPLINE_UNUSED_SLOT(13)
-  ZAPLINE_UNUSED_SLOT(14)
-  ZAPLINE_UNUSED_SLOT(15)
-  ZAPLINE_UNUSED_SLOT(16)
-  ZAPLINE_UNUSED_SLOT(17)
-  ZAPLINE_UNUSED_SLOT(18)
-  ZAPLINE_UNUSED_SLOT(19)
-  ZAPLINE_UNUSED_SLOT(20)
-  ZAPLINE_UNUSED_SLOT(21)
-  ZAPLINE_UNUSED_SLOT(22)
-  ZAPLINE_UNUSED_SLOT(23)
-#undef ZAPLINE_UNUSED_SLOT
 
   // SEND_ONCE of `device` (a remote lircd has) and `signal` (its button).
   HRESULT STDMETHODCALLTYPE SendSignal(BSTR device, BSTR signal) override;

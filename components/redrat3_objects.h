@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "components/com_object.h"
+#include "components/redrat3_device.h"
 #include "components/lircd_objects.h"
 #include "components/signal_source.h"
 #include "ir/databases/load_database.h"
@@ -17,36 +18,11 @@
 
 namespace zapline::component {
 
-class RedRat3Device final : public Object<IRedRat3Device> {
+class RedRat3Device final : public RedRat3DeviceSlots {
  public:
   explicit RedRat3Device(
       std::unique_ptr<ir::transmitters::Transmitter> transmitter);
   ~RedRat3Device() override;
-
-#define ZAPLINE_UNUSED_SLOT(n) \
-  HRESULT STDMETHODCALLTYPE Unused##n() override { return NotProvided(n); }
-  ZAPLINE_UNUSED_SLOT(3)
-  ZAPLINE_UNUSED_SLOT(4)
-  ZAPLINE_UNUSED_SLOT(5)
-  ZAPLINE_UNUSED_SLOT(6)
-  ZAPLINE_UNUSED_SLOT(7)
-  ZAPLINE_UNUSED_SLOT(8)
-  ZAPLINE_UNUSED_SLOT(9)
-  ZAPLINE_UNUSED_SLOT(10)
-  ZAPLINE_UNUSED_SLOT(11)
-  ZAPLINE_UNUSED_SLOT(12)
-  ZAPLINE_UNUSED_SLOT(13)
-  ZAPLINE_UNUSED_SLOT(14)
-  ZAPLINE_UNUSED_SLOT(15)
-  ZAPLINE_UNUSED_SLOT(16)
-  ZAPLINE_UNUSED_SLOT(17)
-  ZAPLINE_UNUSED_SLOT(18)
-  ZAPLINE_UNUSED_SLOT(19)
-  ZAPLINE_UNUSED_SLOT(20)
-  ZAPLINE_UNUSED_SLOT(21)
-  ZAPLINE_UNUSED_SLOT(22)
-  ZAPLINE_UNUSED_SLOT(23)
-#undef ZAPLINE_UNUSED_SLOT
 
   // Looks the signal up in the attached database and sends it.
   HRESULT STDMETHODCALLTYPE SendSignal(BSTR device, BSTR signal) override;
