@@ -11,6 +11,9 @@
 # command's status; 124 when the guest did not power off within SECONDS.
 set -euo pipefail
 out=$(realpath "$1") seconds=$2
+# The source tree, whose files the command runs (kept visible in the guest
+# even where it lies under /tmp or /run, which the guest mounts afresh).
+src=$(realpath "$(dirname "$0")/../..")
 shift 2
 kver=${ZAPLINE_KERNEL_VERSION:-$(ls /lib/modules | sort -V | tail -n 1)}
 kernel=/boot/vmlinuz-$kver
@@ -22,7 +25,7 @@ done
 
 root=$out/initramfs
 rm -rf "$root" "$out/status" "$out/console.log"
-mkdir -p "$root"/{bin,proc,sys,dev,host,lib/modules}
+mkdir -p "$root"/{bin,proc,sys,dev,host,hostro,lib/modules}
 cp /bin/busybox "$root/bin/busybox"
 
 # The modules and what they need, in modprobe's order, each once.
@@ -64,8 +67,19 @@ mount -t 9p -o \$opts,ro,cache=loose host /host
 mount -t proc proc /host/proc
 mount -t sysfs sys /host/sys
 mount -t devtmpfs dev /host/dev
+# The tests write their files in a fresh /tmp; a source tree of the host
+# below /tmp or /run (a clone in /tmp) is bound back over it.
+case $(printf '%q' "$src")/ in
+  /tmp/*|/run/*) under_tmp=1 ;;
+  *) under_tmp= ;;
+esac
+[ -z "\$under_tmp" ] || mount -o bind /host$(printf '%q' "$src") /hostro
 mount -t tmpfs tmp /host/tmp
 mount -t tmpfs run /host/run
+if [ -n "\$under_tmp" ]; then
+  mkdir -p /host$(printf '%q' "$src")
+  mount -o bind /hostro /host$(printf '%q' "$src")
+fi
 # Last, so that it may lie under /tmp too.
 mkdir -p /host$(printf '%q' "$out") 2>/dev/null
 mount -t 9p -o \$opts out /host$(printf '%q' "$out")
