@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/com_object.h"
+#include "components/left_error_test.h"
 #include "components/redrat2_objects.h"
 #include "components/redrat3_objects.h"
 #include "ir/test_files.h"
@@ -47,14 +48,7 @@ std::string Description(I* object) {
   const HRESULT supported = support->InterfaceSupportsErrorInfo(I::kIid);
   support->Release();
   if (supported != S_OK) return "(no error information for the interface)";
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return "(none left)";
-  BSTR text = nullptr;
-  info->GetDescription(&text);
-  std::string description = Utf8(text);
-  SysFreeString(text);
-  info->Release();
-  return description;
+  return LeftErrorDescription();
 }
 
 // Owns one interface reference.

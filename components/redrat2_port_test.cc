@@ -9,6 +9,7 @@
 #include <string>
 
 #include "components/com_object.h"
+#include "components/left_error_test.h"
 #include "components/redrat2_objects.h"
 #include "testing/lirc_emulator/emulated_device.h"
 
@@ -19,17 +20,6 @@ using testing::EmulatedDevice;
 
 const char kUnderEmulator[] = "ZAPLINE_TEST_UNDER_EMULATOR";
 
-std::string LeftDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || !info) return "(none left)";
-  BSTR text = nullptr;
-  info->GetDescription(&text);
-  std::string description = Utf8(text);
-  SysFreeString(text);
-  info->Release();
-  return description;
-}
-
 // Emitter option 0 names no emitter: the device would take it as a mask
 // and stay silent for this run and every later one, so it is refused
 // before anything is set or sent.
@@ -39,7 +29,7 @@ TEST(RedRat2PortOnADevice, EmitterOptionZeroIsRefusedAndNothingIsSet) {
     IRedRat2Port* port = nullptr;
     EXPECT_EQ(factory->GetPortByNumber(9, 0, &port), E_INVALIDARG);
     EXPECT_EQ(port, nullptr);
-    EXPECT_EQ(LeftDescription(),
+    EXPECT_EQ(LeftErrorDescription(),
               "emitter choice 0 for " + std::string(device) +
                   " is neither -1 (the emitters as they are) nor a mask of "
                   "emitters (1 = the first)");
