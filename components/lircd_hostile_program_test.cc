@@ -31,10 +31,11 @@ void Sound(FakeLircd& lircd, const std::string& command) {
   if (command == "LIST")
     lircd.Send(FakeLircd::Packet(command, true, {"box"}));
   else if (command == "LIST box")
-    lircd.Send(FakeLircd::Packet(
-        command, true, {"0000000000000001 A", "0000000000000002 B"}));
+    lircd.Send(FakeLircd::Packet(command, true,
+                                 {"0000000000000001 A", "0000000000000002 B"}));
   else
-    lircd.Send(FakeLircd::Packet(command, command.rfind("SEND_ONCE box ", 0) == 0));
+    lircd.Send(
+        FakeLircd::Packet(command, command.rfind("SEND_ONCE box ", 0) == 0));
 }
 
 // Sends `bytes` again and again until the client has gone.
@@ -52,77 +53,121 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
     const char* buttons;
     std::string on;  // the command it answers badly
     std::function<void(FakeLircd&, const std::string&)> answer;
-    std::vector<std::string> message;  // parts of the line
+    std::vector<std::string> message;   // parts of the line
     std::vector<std::string> commands;  // all it was sent
-    bool waits;  // sits out the reply wait
+    bool waits;                         // sits out the reply wait
     std::string device = "box";
     std::string redrat3_name = "";  // the fake's socket
   } cases[] = {
       // Below the bound on bytes in 5 s; faster, it meets that bound.
-      {"a flood of empty lines past the deadline", "A,B", "LIST",
-       [](FakeLircd& l, const std::string&) { Flood(l, std::string(32, '\n')); },
+      {"a flood of empty lines past the deadline",
+       "A,B",
+       "LIST",
+       [](FakeLircd& l, const std::string&) {
+         Flood(l, std::string(32, '\n'));
+       },
        {"did not answer \"LIST\" within 5 s", "; nothing was sent"},
-       {"LIST"}, true},
-      {"SIGHUP packets without end", "A,B,A", "SEND_ONCE box B",
-       [](FakeLircd& l, const std::string&) { Flood(l, "BEGIN\nSIGHUP\nEND\n"); },
+       {"LIST"},
+       true},
+      {"SIGHUP packets without end",
+       "A,B,A",
+       "SEND_ONCE box B",
+       [](FakeLircd& l, const std::string&) {
+         Flood(l, "BEGIN\nSIGHUP\nEND\n");
+       },
        {"did not answer \"SEND_ONCE box B\" within 5 s",
         "; \"B\" may have been sent (lircd had taken its SEND_ONCE); sent "
         "before: A (1 button)"},
-       {"LIST", "LIST box", "SEND_ONCE box A", "SEND_ONCE box B"}, true},
-      {"a reply trickling in", "A", "LIST box",
+       {"LIST", "LIST box", "SEND_ONCE box A", "SEND_ONCE box B"},
+       true},
+      {"a reply trickling in",
+       "A",
+       "LIST box",
        [](FakeLircd& l, const std::string& c) {
          l.Send("BEGIN\n" + c + "\nSUCCESS\nDATA\n2\n0000");
          while (l.Send("0")) usleep(100000);
        },
        {"did not answer \"LIST box\" within 5 s"},
-       {"LIST", "LIST box"}, true},
-      {"escapes and a NUL in an ERROR", "A,B", "SEND_ONCE box A",
+       {"LIST", "LIST box"},
+       true},
+      {"escapes and a NUL in an ERROR",
+       "A,B",
+       "SEND_ONCE box A",
        [&](FakeLircd& l, const std::string& c) {
          l.Send(FakeLircd::Packet(c, false, {nul_text}));
        },
        {"refused \"SEND_ONCE box A\", saying: \\x1b]0;owned\\x07\\x1b[2J "
         "bad\\x00 after the NUL; nothing was sent"},
-       {"LIST", "LIST box", "SEND_ONCE box A"}, false},
-      {"a reply beyond the size bound", "A", "LIST box",
+       {"LIST", "LIST box", "SEND_ONCE box A"},
+       false},
+      {"a reply beyond the size bound",
+       "A",
+       "LIST box",
        [](FakeLircd& l, const std::string& c) {
          l.Send("BEGIN\n" + c + "\nSUCCESS\nDATA\n100000\n");
          Flood(l, "0000000000000001 " + std::string(60000, 'A') + "\n");
        },
        {"sent more than 1048576 bytes without ending its answer to \"LIST "
         "box\""},
-       {"LIST", "LIST box"}, false},
-      {"escapes among many long names", "A", "LIST",
+       {"LIST", "LIST box"},
+       false},
+      {"escapes among many long names",
+       "A",
+       "LIST",
        [&](FakeLircd& l, const std::string& c) {
          l.Send(FakeLircd::Packet(c, true, many));
        },
        {"has no remote \"box\" (DeviceName): it has \\x1b[31mred, " +
             std::string(200, 'n') + "... (800 more bytes), ",
         ", ... (481 more); nothing was sent"},
-       {"LIST"}, false},
-      {"a button lircd cannot name", "A,code_too_long", "LIST box",
+       {"LIST"},
+       false},
+      {"a button lircd cannot name",
+       "A,code_too_long",
+       "LIST box",
        [](FakeLircd& l, const std::string& c) {
-         l.Send(FakeLircd::Packet(c, true, {"0000000000000001 A", "code_too_long"}));
+         l.Send(FakeLircd::Packet(c, true,
+                                  {"0000000000000001 A", "code_too_long"}));
        },
        {"has no button \"code_too_long\": it has A; nothing was sent"},
-       {"LIST", "LIST box"}, false},
-      {"a garbled answer to a press", "A,B", "SEND_ONCE box A",
+       {"LIST", "LIST box"},
+       false},
+      {"a garbled answer to a press",
+       "A,B",
+       "SEND_ONCE box A",
        [](FakeLircd& l, const std::string& c) {
          l.Send("BEGIN\n" + c + "\nWHAT\nEND\n");
        },
        {"with the line \"WHAT\"",
         "; \"A\" may have been sent (lircd had taken its SEND_ONCE), nothing "
         "before it"},
-       {"LIST", "LIST box", "SEND_ONCE box A"}, false},
-      {"an escape in a button", "A,B\x1b]0;x\x07", "", nullptr,
+       {"LIST", "LIST box", "SEND_ONCE box A"},
+       false},
+      {"an escape in a button",
+       "A,B\x1b]0;x\x07",
+       "",
+       nullptr,
        {"button \"B\\x1b]0;x\\x07\" cannot be sent through lircd"},
-       {"LIST", "LIST box"}, false},
-      {"an escape in DeviceName", "A", "", nullptr,
-       {"DeviceName \"b\\x1bx\" cannot name a remote"}, {}, false,
+       {"LIST", "LIST box"},
+       false},
+      {"an escape in DeviceName",
+       "A",
+       "",
+       nullptr,
+       {"DeviceName \"b\\x1bx\" cannot name a remote"},
+       {},
+       false,
        "b\x1bx"},
-      {"a socket path of 100 KB", "A", "", nullptr,
+      {"a socket path of 100 KB",
+       "A",
+       "",
+       nullptr,
        {"the socket path /" + std::string(199, 's') +
         "... (99801 more bytes) is longer than"},
-       {}, false, "box", "lircd:/" + std::string(100000, 's')},
+       {},
+       false,
+       "box",
+       "lircd:/" + std::string(100000, 's')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,11 +179,11 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
       else
         Sound(l, command);
     });
-    LayOutProgram(folder.Path(),
-                  "[General]\nRedRat3Name=" +
-                      (c.redrat3_name.empty() ? "lircd:" + socket
-                                              : c.redrat3_name) +
-                      "\nSignalDatabase=lircd\nDeviceName=" + c.device + "\n");
+    LayOutProgram(
+        folder.Path(),
+        "[General]\nRedRat3Name=" +
+            (c.redrat3_name.empty() ? "lircd:" + socket : c.redrat3_name) +
+            "\nSignalDatabase=lircd\nDeviceName=" + c.device + "\n");
     const ProgramRun run =
         RunProgram({folder / "bin/zapline", c.buttons}, folder / "errors");
     EXPECT_EQ(run.status, 1);
@@ -149,7 +194,8 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
     EXPECT_EQ(run.errors.back(), '\n');
     EXPECT_TRUE(std::none_of(run.errors.begin(), run.errors.end() - 1,
                              [](char each) {
-                               const auto byte = static_cast<unsigned char>(each);
+                               const auto byte =
+                                   static_cast<unsigned char>(each);
                                return byte < 0x20 || byte == 0x7f;
                              }))
         << run.errors;

@@ -40,7 +40,10 @@ Outcome Read(const char* command, std::string_view bytes, size_t piece) {
         outcome.complete = true;
         outcome.reply = reader.Reply();
         // What came after the reply, and the rest of the piece it ended in.
-        outcome.rest = reader.Rest() + std::string(bytes.substr(at + piece < bytes.size() ? at + piece : bytes.size()));
+        outcome.rest =
+            reader.Rest() +
+            std::string(bytes.substr(at + piece < bytes.size() ? at + piece
+                                                               : bytes.size()));
         break;
       }
     }

@@ -21,8 +21,13 @@ TEST(Text, ControlCharactersAreShownAsTheirBytes) {
       {"DEL\x7f", "DEL\\x7f"},
       // C1 as UTF-8 writes it (U+009B, a terminal's CSI); other UTF-8 and
       // bytes that are not UTF-8 stay as they are.
-      {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},
-      {"caf\xc3\xa9 Stra\xc3\x9f" "e \xc2\xa0", "caf\xc3\xa9 Stra\xc3\x9f" "e \xc2\xa0"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xc2\\x9b2J"},
+      {"caf\xc3\xa9 Stra\xc3\x9f"
+       "e \xc2\xa0",
+       "caf\xc3\xa9 Stra\xc3\x9f"
+       "e \xc2\xa0"},
       {"\x9b\xff", "\x9b\xff"},
       {"\xc2", "\xc2"},
   };
@@ -45,7 +50,8 @@ TEST(Text, LongNamesAndListsAreCutSayingHowMuchWasLeftOut) {
                 std::to_string(kShownNameBytes + 2) + " more bytes)");
 
   std::vector<std::string> names;
-  for (size_t i = 0; i < kShownNames; ++i) names.push_back("K" + std::to_string(i));
+  for (size_t i = 0; i < kShownNames; ++i)
+    names.push_back("K" + std::to_string(i));
   const std::string all = Listed(names);
   EXPECT_EQ(all.rfind("K0, K1, ", 0), 0u);
   EXPECT_EQ(all.substr(all.size() - 5), ", K19");

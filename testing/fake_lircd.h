@@ -47,8 +47,8 @@ class FakeLircd {
   // lircd's reply packet to `command`.
   static std::string Packet(const std::string& command, bool success,
                             const std::vector<std::string>& data = {}) {
-    std::string packet = "BEGIN\n" + command + "\n" +
-                         (success ? "SUCCESS\n" : "ERROR\n");
+    std::string packet =
+        "BEGIN\n" + command + "\n" + (success ? "SUCCESS\n" : "ERROR\n");
     if (!data.empty()) {
       packet += "DATA\n" + std::to_string(data.size()) + "\n";
       for (const std::string& line : data) packet += line + "\n";
@@ -62,8 +62,8 @@ class FakeLircd {
     while (done < bytes.size() && !stop_) {
       pollfd ready{client_, POLLOUT, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
-      const ssize_t wrote = send(client_, bytes.data() + done,
-                                 bytes.size() - done, MSG_NOSIGNAL);
+      const ssize_t wrote =
+          send(client_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
       if (wrote < 0) return false;
       done += static_cast<size_t>(wrote);
     }
