@@ -5,11 +5,15 @@
 #include <cerrno>
 
 #include "ir/ir_signal.h"
+#include "ir/text.h"
 
 namespace zapline::component {
 
 namespace {
 
+using ir::Listed;
+using ir::Quoted;
+using ir::Shown;
 using ir::TransmitError;
 using ir::transmitters::IsLircdWord;
 using ir::transmitters::LircdAddress;
@@ -26,15 +30,6 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
     if (SameName(each, name)) return true;
   return false;
 }
-
-std::string Listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
@@ -62,7 +57,8 @@ HRESULT LircdDevice::SetSignalDatabase(ISignalDatabase* database) {
       return Fail(
           E_INVALIDARG,
           client_->Name() + " sends only the remotes it has loaded itself, " +
-              (hr == S_FALSE ? "not those of the signal database " + name
+              (hr == S_FALSE
+                   ? "not those of the signal database " + Shown(name)
                              : std::string("not those of another signal "
                                            "database")) +
               ": set SignalDatabase=lircd (and give lircd the remote file: "
@@ -70,9 +66,10 @@ HRESULT LircdDevice::SetSignalDatabase(ISignalDatabase* database) {
               "restart lircd\")");
     LircdAddress named;
     if (name != ir::transmitters::kLircdName &&
-        (!ParseLircdName(name, &named) || !(named == client_->Address())))
+        (!ParseLircdName(name, &named) ||
+         !ir::transmitters::SameLircd(client_->Address(), named)))
       return Fail(E_INVALIDARG,
-                  "SignalDatabase=" + name + " names the remotes of " +
+                  "SignalDatabase=" + Shown(name) + " names the remotes of " +
                       named.Describe() + ", but RedRat3Name sends through " +
                       client_->Name() +
                       ", which sends only its own: set SignalDatabase=lircd");
@@ -124,9 +121,14 @@ void LircdDevice::CheckButton(const std::string& button) const {
                         EINVAL);
 }
 
-std::string LircdDevice::SentSoFar() const {
-  if (sent_.empty()) return "; nothing was sent";
-  return "; sent before: " + Listed(sent_) + " (" +
+std::string LircdDevice::SentSoFar(const std::string* maybe) const {
+  std::string text;
+  if (maybe)
+    text = "; " + Quoted(*maybe) +
+           " may have been sent (lircd had taken its SEND_ONCE)";
+  if (sent_.empty())
+    return text + (maybe ? ", nothing before it" : "; nothing was sent");
+  return text + "; sent before: " + Listed(sent_) + " (" +
          std::to_string(sent_.size()) +
          (sent_.size() == 1 ? " button)" : " buttons)");
 }
@@ -140,12 +142,20 @@ HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
                                     "remotes (SignalDatabase=lircd) first");
     const std::string remote = Utf8(device);
     const std::string button = Utf8(signal);
+    bool pressing = false;
     try {
       if (remote_.empty() || remote != remote_) Prepare(remote, button);
       CheckButton(button);
+      pressing = true;
       client_->SendOnce(remote, button);
     } catch (const TransmitError& error) {
-      throw TransmitError(error.what() + SentSoFar(), error.OsError());
+      // The client's texts hold no NUL (what the daemon said is escaped),
+      // so what() is the whole of it.
+      const bool lost =
+          pressing &&
+          dynamic_cast<const ir::transmitters::LircdAnswerLost*>(&error);
+      throw TransmitError(error.what() + SentSoFar(lost ? &button : nullptr),
+                          error.OsError());
     }
     sent_.push_back(button);
     return S_OK;

@@ -55,8 +55,9 @@ class LircdDevice final : public RedRat3DeviceSlots {
   void Prepare(const std::string& remote, const std::string& first);
   // Throws unless lircd's remote has `button`.
   void CheckButton(const std::string& button) const;
-  // What was sent so far, for a message of a failure after it.
-  std::string SentSoFar() const;
+  // What was sent so far, for a message of a failure after it; `maybe`:
+  // the button whose SEND_ONCE lircd had taken when its answer failed.
+  std::string SentSoFar(const std::string* maybe) const;
 
   std::unique_ptr<ir::transmitters::LircdClient> client_;
   std::vector<std::string> run_buttons_;

@@ -5,18 +5,46 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "ir/text.h"
 #include "platform/message.h"
 
 namespace zapline {
+
+namespace {
+
+// How many bytes of one message a line shows, whatever its parts held:
+// the names in it are cut already (ir/text.h); this is for a setting
+// quoted whole. The start and the end (what was sent before) are kept.
+constexpr size_t kLineHead = 6144;
+constexpr size_t kLineTail = 1024;
+
+// A message as it leaves the program as text, on standard error or in the
+// log file: one line, its line breaks blanks, every other control
+// character shown as \xNN (from the daemon, a setting, a token or a
+// signal database alike), neither able to steer the terminal nor to split
+// the log's lines.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  std::string line = ir::Escaped(text);
+  if (line.size() <= kLineHead + kLineTail) return line;
+  size_t head_left, tail_start = line.size() - kLineTail;
+  const std::string head = ir::Cut(line, kLineHead, &head_left);
+  while (tail_start < line.size() &&
+         (static_cast<unsigned char>(line[tail_start]) & 0xc0) == 0x80)
+    ++tail_start;
+  return head + " ... (" + std::to_string(tail_start - head.size()) +
+         " bytes left out) ... " + line.substr(tail_start);
+}
+
+}  // namespace
 
 // No desktop to put a box on: the message is one line on standard error,
 // prefixed with the program's name. Nothing waits for it, so there is no
 // time to wait for either.
 void ShowSystemMessage(const std::string& title, const std::string& text,
                        UINT, DWORD) {
-  std::string line = title + ": " + text;
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
+  std::string line = OneLine(title + ": " + text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
@@ -30,7 +58,7 @@ bool AppendLineToFile(const std::string& path, const std::string& line) {
                             O_NONBLOCK,
                         0666);
   if (file < 0) return false;
-  const std::string text = line + '\n';
+  const std::string text = OneLine(line) + '\n';
   ssize_t written;
   do {
     written = write(file, text.data(), text.size());

@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "platform/message.h"
@@ -36,6 +40,49 @@ TEST(PosixAppendLineToFile, RefusesAFifoNobodyReads) {
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(zapline::AppendLineToFile(fifo, "line"));
+}
+
+std::string Contents(const std::string& path) {
+  std::string bytes;
+  EXPECT_TRUE(zapline::ReadFileBytes(path, &bytes)) << path;
+  return bytes;
+}
+
+// Whatever a message carries, it leaves as one line without control
+// characters, on standard error and in the log file alike, and a message
+// made huge by what it quotes keeps its start and its end.
+TEST(PosixMessage, LeavesAsOneLineWithoutControlCharacters) {
+  using namespace std::string_literals;
+  zapline::TempDir dir;
+  const std::string errors = dir.Path("errors"), log = dir.Path("log");
+  const std::string text =
+      "said: \x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m\0 after\r\nnext"s;
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(file, 0);
+  dup2(file, 2);
+  close(file);
+  zapline::ShowSystemMessage("zapline", text, 0, 0);
+  zapline::ShowSystemMessage("zapline", "start " + std::string(100000, 'x') +
+                                            " end",
+                             0, 0);
+  dup2(saved, 2);
+  close(saved);
+  const std::string shown =
+      "said: \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b1m\\x00 after  next";
+  ASSERT_TRUE(zapline::AppendLineToFile(log, text));
+  EXPECT_EQ(Contents(log), shown + "\n");
+  std::istringstream lines(Contents(errors));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "zapline: " + shown);
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_LT(line.size(), 8000u);
+  EXPECT_EQ(line.rfind("zapline: start xxx", 0), 0u);
+  EXPECT_NE(line.find(" bytes left out) ... xxx"), std::string::npos);
+  EXPECT_EQ(line.substr(line.size() - 4), " end");
+  EXPECT_FALSE(std::getline(lines, line));
 }
 
 }  // namespace

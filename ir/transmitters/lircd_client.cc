@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,15 +20,12 @@
 #include <memory>
 
 #include "ir/ir_signal.h"
+#include "ir/text.h"
 #include "ir/transmitters/posix_io.h"
 
 namespace zapline::ir::transmitters {
 
 namespace {
-
-// A peer that sends endless text must not take the run's memory.
-constexpr size_t kMaxLineBytes = 65536;
-constexpr size_t kMaxDataLines = 100000;
 
 int64_t DeadlineAfter(std::chrono::milliseconds wait) {
   return MonotonicNs() + static_cast<int64_t>(wait.count()) * 1000000;
@@ -46,25 +44,24 @@ std::string Seconds(std::chrono::milliseconds wait) {
   return text;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // The owner, group and mode of `path`, as ls shows them, for the message
 // about a socket the user may not write.
 std::string Ownership(const struct stat& info, std::string* group_name) {
   const passwd* owner = getpwuid(info.st_uid);
   const group* group = getgrgid(info.st_gid);
-  *group_name = group ? group->gr_name : std::to_string(info.st_gid);
+  *group_name = Shown(group ? group->gr_name : std::to_string(info.st_gid));
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", info.st_mode & 07777);
   return "owner " +
-         (owner ? std::string(owner->pw_name) : std::to_string(info.st_uid)) +
+         Shown(owner ? owner->pw_name : std::to_string(info.st_uid)) +
          ", group " + *group_name + ", mode " + mode;
 }
 
 [[noreturn]] void UnixConnectFailed(const LircdAddress& address, int error) {
-  const std::string& path = address.socket_path;
+  const std::string& real_path = address.socket_path;
+  const std::string path = Shown(real_path);
   struct stat info {};
-  const bool exists = stat(path.c_str(), &info) == 0;
+  const bool exists = stat(real_path.c_str(), &info) == 0;
   if (error == ENOENT || (error == ECONNREFUSED && !exists))
     throw TransmitError(
         "lircd is not running: its socket " + path +
@@ -109,7 +106,7 @@ int ConnectUnix(const LircdAddress& address, int64_t deadline,
   sockaddr_un where{};
   where.sun_family = AF_UNIX;
   if (address.socket_path.size() >= sizeof where.sun_path)
-    throw TransmitError("the socket path " + address.socket_path +
+    throw TransmitError("the socket path " + Shown(address.socket_path) +
                             " is longer than the " +
                             std::to_string(sizeof where.sun_path - 1) +
                             " bytes a socket's name may have",
@@ -261,10 +258,10 @@ int ConnectTcp(const LircdAddress& address, int64_t deadline,
 }  // namespace
 
 std::string LircdAddress::Describe() const {
-  if (!socket_path.empty()) return "lircd at " + socket_path;
+  if (!socket_path.empty()) return "lircd at " + Shown(socket_path);
   const bool bracket = host.find(':') != std::string::npos;
-  return "lircd at " + (bracket ? "[" + host + "]" : host) + ":" +
-         std::to_string(port);
+  return "lircd at " + (bracket ? "[" + Shown(host) + "]" : Shown(host)) +
+         ":" + std::to_string(port);
 }
 
 bool ParseLircdName(const std::string& name, LircdAddress* address) {
@@ -354,7 +351,7 @@ LircdClient::~LircdClient() {
 }
 
 std::vector<std::string> LircdClient::Remotes() {
-  const Reply reply = Command("LIST");
+  const LircdReply reply = Command("LIST");
   if (!reply.success) Refused("LIST", reply);
   return reply.data;
 }
@@ -366,14 +363,16 @@ std::vector<std::string> LircdClient::Buttons(const std::string& remote) {
                             "without blanks or control characters",
                         EINVAL);
   const std::string command = "LIST " + remote;
-  Reply reply = Command(command);
+  const LircdReply reply = Command(command);
   if (!reply.success) Refused(command, reply);
   // Each line is "CODE NAME".
-  for (std::string& line : reply.data) {
+  std::vector<std::string> names;
+  names.reserve(reply.data.size());
+  for (const std::string& line : reply.data) {
     const size_t space = line.find(' ');
-    if (space != std::string::npos) line.erase(0, space + 1);
+    if (space != std::string::npos) names.push_back(line.substr(space + 1));
   }
-  return reply.data;
+  return names;
 }
 
 void LircdClient::SendOnce(const std::string& remote,
@@ -388,18 +387,19 @@ void LircdClient::SendOnce(const std::string& remote,
                               "words without blanks or control characters",
                           EINVAL);
   const std::string command = "SEND_ONCE " + remote + " " + button;
-  const Reply reply = Command(command);
+  const LircdReply reply = Command(command);
   if (!reply.success) Refused(command, reply);
 }
 
 void LircdClient::Refused(const std::string& command,
-                          const Reply& reply) const {
+                          const LircdReply& reply) const {
   std::string said;
   for (const std::string& line : reply.data)
     said += (said.empty() ? "" : " ") + line;
+  // lircd's own words, shown as one name would be: escaped, and cut.
   throw TransmitError(name_ + " refused " + Quoted(command) +
                           (said.empty() ? std::string()
-                                        : ", saying: " + said),
+                                        : ", saying: " + Shown(said)),
                       0);
 }
 
@@ -416,7 +416,8 @@ void LircdClient::WriteAll(const std::string& text, int64_t deadline,
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       pollfd waiting{fd_, POLLOUT, 0};
-      if (poll(&waiting, 1, MillisLeft(deadline)) == 0)
+      if (MonotonicNs() >= deadline ||
+          poll(&waiting, 1, MillisLeft(deadline)) == 0)
         throw TransmitError(name_ + " did not take " + Quoted(command) +
                                 " within " + Seconds(reply_wait_) +
                                 ": it may hang; restart it with "
@@ -434,26 +435,20 @@ void LircdClient::WriteAll(const std::string& text, int64_t deadline,
   }
 }
 
-std::string LircdClient::ReadLine(int64_t deadline,
-                                  const std::string& command) {
+void LircdClient::Read(LircdReplyReader& reader, int64_t deadline,
+                       const std::string& command) {
+  std::string pending;
+  pending.swap(buffer_);
+  if (!pending.empty() && reader.Take(pending)) return;
   for (;;) {
-    const size_t end = buffer_.find('\n');
-    if (end != std::string::npos) {
-      std::string line = buffer_.substr(0, end);
-      buffer_.erase(0, end + 1);
-      return line;
-    }
-    if (buffer_.size() > kMaxLineBytes)
-      throw TransmitError(name_ + " answered " + Quoted(command) +
-                              " with a line of more than " +
-                              std::to_string(kMaxLineBytes) +
-                              " bytes: is it a LIRC daemon?",
-                          EPROTO);
+    // Looked at before every wait, so that a daemon that keeps sending
+    // holds the run no longer than one that sends nothing.
+    const int left = MillisLeft(deadline);
     pollfd waiting{fd_, POLLIN, 0};
-    int ready;
-    while ((ready = poll(&waiting, 1, MillisLeft(deadline))) < 0 &&
-           errno == EINTR) {
-    }
+    int ready = 0;
+    if (left > 0)
+      while ((ready = poll(&waiting, 1, left)) < 0 && errno == EINTR) {
+      }
     if (ready == 0)
       throw TransmitError(name_ + " did not answer " + Quoted(command) +
                               " within " + Seconds(reply_wait_) +
@@ -463,7 +458,8 @@ std::string LircdClient::ReadLine(int64_t deadline,
     char chunk[4096];
     const ssize_t got = read(fd_, chunk, sizeof chunk);
     if (got > 0) {
-      buffer_.append(chunk, static_cast<size_t>(got));
+      if (reader.Take(std::string_view(chunk, static_cast<size_t>(got))))
+        return;
       continue;
     }
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -478,48 +474,162 @@ std::string LircdClient::ReadLine(int64_t deadline,
   }
 }
 
-LircdClient::Reply LircdClient::Command(const std::string& command) {
+LircdReply LircdClient::Command(const std::string& command) {
   const int64_t deadline = DeadlineAfter(reply_wait_);
   WriteAll(command + "\n", deadline, command);
-  auto garbled = [&](const std::string& line) {
-    return TransmitError(name_ + " answered " + Quoted(command) +
-                             " with the line " + Quoted(line) +
-                             ", which is not lircd's protocol: is it a LIRC "
-                             "daemon?",
-                         EPROTO);
-  };
-  for (;;) {
-    // Between packets: broadcasts (keys lircd decoded) are not ours.
-    if (ReadLine(deadline, command) != "BEGIN") continue;
-    std::string line = ReadLine(deadline, command);
-    if (line == "SIGHUP") {
-      // lircd read its configuration again; it tells every client.
-      line = ReadLine(deadline, command);
-      if (line != "END") throw garbled(line);
-      continue;
-    }
-    if (line != command) throw garbled(line);
-    Reply reply;
-    line = ReadLine(deadline, command);
-    if (line != "SUCCESS" && line != "ERROR") throw garbled(line);
-    reply.success = line == "SUCCESS";
-    line = ReadLine(deadline, command);
-    if (line == "DATA") {
-      line = ReadLine(deadline, command);
-      const bool digits = !line.empty() && line.size() <= 9 &&
-                          line.find_first_not_of("0123456789") ==
-                              std::string::npos;
-      const size_t count = digits ? std::strtoul(line.c_str(), nullptr, 10)
-                                  : kMaxDataLines + 1;
-      if (count > kMaxDataLines) throw garbled(line);
-      reply.data.reserve(count);
-      for (size_t i = 0; i < count; ++i)
-        reply.data.push_back(ReadLine(deadline, command));
-      line = ReadLine(deadline, command);
-    }
-    if (line != "END") throw garbled(line);
-    return reply;
+  LircdReplyReader reader(name_, command);
+  try {
+    Read(reader, deadline, command);
+  } catch (const TransmitError& error) {
+    // lircd has the command: whatever went wrong with its answer, it may
+    // have carried it out.
+    throw LircdAnswerLost(error.what(), error.OsError());
   }
+  buffer_ = reader.Rest();
+  return std::move(reader.Reply());
+}
+
+LircdReplyReader::LircdReplyReader(std::string daemon, std::string command)
+    : daemon_(std::move(daemon)), command_(std::move(command)) {}
+
+void LircdReplyReader::Garbled(std::string_view line) const {
+  throw TransmitError(daemon_ + " answered " + Quoted(command_) +
+                          " with the line " + Quoted(std::string(line)) +
+                          ", which is not lircd's protocol: is it a LIRC "
+                          "daemon?",
+                      EPROTO);
+}
+
+bool LircdReplyReader::Take(std::string_view bytes) {
+  const size_t scanned = pending_.size();
+  pending_.append(bytes.data(), bytes.size());
+  size_t start = 0;
+  size_t end = pending_.find('\n', scanned);
+  while (end != std::string::npos) {
+    Bound(end - start, true);
+    Line(std::string_view(pending_).substr(start, end - start));
+    start = end + 1;
+    if (state_ == State::kDone) break;
+    end = pending_.find('\n', start);
+  }
+  pending_.erase(0, start);
+  if (state_ == State::kDone) return true;
+  Bound(pending_.size(), false);
+  return false;
+}
+
+void LircdReplyReader::Bound(size_t line, bool whole) {
+  if (line > kLircdMaxLineBytes)
+    throw TransmitError(daemon_ + " answered " + Quoted(command_) +
+                            " with a line of more than " +
+                            std::to_string(kLircdMaxLineBytes) +
+                            " bytes: is it a LIRC daemon?",
+                        EPROTO);
+  const size_t taken = taken_ + line + (whole ? 1 : 0);
+  if (taken > kLircdMaxReplyBytes)
+    throw TransmitError(daemon_ + " sent more than " +
+                            std::to_string(kLircdMaxReplyBytes) +
+                            " bytes without ending its answer to " +
+                            Quoted(command_) +
+                            ", far more than lircd answers: is it a LIRC "
+                            "daemon?",
+                        EPROTO);
+  if (whole) taken_ = taken;
+}
+
+void LircdReplyReader::Line(std::string_view line) {
+  switch (state_) {
+    case State::kBetween:
+      // Broadcasts (keys lircd decoded) are not ours.
+      if (line == "BEGIN") state_ = State::kHeader;
+      return;
+    case State::kHeader:
+      // lircd read its configuration again; it tells every client.
+      if (line == "SIGHUP") {
+        state_ = State::kSighup;
+        return;
+      }
+      if (line != command_) Garbled(line);
+      state_ = State::kStatus;
+      return;
+    case State::kSighup:
+      if (line != "END") Garbled(line);
+      state_ = State::kBetween;
+      return;
+    case State::kStatus:
+      if (line != "SUCCESS" && line != "ERROR") Garbled(line);
+      reply_.success = line == "SUCCESS";
+      state_ = State::kDataOrEnd;
+      return;
+    case State::kDataOrEnd:
+      if (line == "END") {
+        state_ = State::kDone;
+        return;
+      }
+      if (line != "DATA") Garbled(line);
+      state_ = State::kCount;
+      return;
+    case State::kCount: {
+      // Each line takes a byte at least, so the bound on bytes bounds
+      // the count too.
+      if (line.empty() || line.size() > 9 ||
+          line.find_first_not_of("0123456789") != std::string_view::npos)
+        Garbled(line);
+      remaining_ = std::strtoul(std::string(line).c_str(), nullptr, 10);
+      reply_.data.reserve(std::min<size_t>(remaining_, 1024));
+      state_ = remaining_ == 0 ? State::kEnd : State::kData;
+      return;
+    }
+    case State::kData:
+      reply_.data.emplace_back(line);
+      if (--remaining_ == 0) state_ = State::kEnd;
+      return;
+    case State::kEnd:
+      if (line != "END") Garbled(line);
+      state_ = State::kDone;
+      return;
+    case State::kDone:
+      return;
+  }
+}
+
+namespace {
+
+// The addresses `address` names, each with its port; empty when the host
+// cannot be looked up.
+std::vector<std::string> SocketAddresses(const LircdAddress& address) {
+  std::vector<std::string> found;
+  addrinfo* list = nullptr;
+  try {
+    list = Resolve(address, DeadlineAfter(kLircdConnectWait),
+                   kLircdConnectWait);
+  } catch (const TransmitError&) {
+    return found;
+  }
+  for (addrinfo* each = list; each; each = each->ai_next)
+    found.emplace_back(reinterpret_cast<const char*>(each->ai_addr),
+                       each->ai_addrlen);
+  freeaddrinfo(list);
+  return found;
+}
+
+}  // namespace
+
+bool SameLircd(const LircdAddress& a, const LircdAddress& b) {
+  if (a == b) return true;
+  if (a.socket_path.empty() != b.socket_path.empty()) return false;
+  if (!a.socket_path.empty()) {
+    struct stat first {}, second {};
+    return stat(a.socket_path.c_str(), &first) == 0 &&
+           stat(b.socket_path.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  if (a.port != b.port) return false;
+  const std::vector<std::string> theirs = SocketAddresses(b);
+  for (const std::string& each : SocketAddresses(a))
+    if (std::find(theirs.begin(), theirs.end(), each) != theirs.end())
+      return true;
+  return false;
 }
 
 }  // namespace zapline::ir::transmitters

@@ -19,6 +19,7 @@
 
 #include "ir/ir_signal.h"
 #include "ir/test_files.h"
+#include "testing/fake_lircd.h"
 #include "testing/lircd_daemon.h"
 #include "testing/without_root.h"
 
@@ -26,6 +27,7 @@ namespace zapline::ir::transmitters {
 namespace {
 
 using std::chrono::milliseconds;
+using testing::FakeLircd;
 using testing::LircdDaemon;
 
 const char kRemote[] =
@@ -287,6 +289,88 @@ TEST(LircdClient, ADaemonThatEndsMidRunIsReported) {
   EXPECT_HAS(FailureOf([&] { client.SendOnce("box", "KEY_2"); }),
              "lircd at " + daemon.lircd.Socket() +
                  " closed the connection before");
+}
+
+// Whatever a daemon sends, the wait for a reply ends at its deadline
+// (here made short); and lircd had the command, so the failure says it may
+// have carried it out.
+TEST(LircdClient, WhatKeepsArrivingDoesNotExtendTheWait) {
+  const struct {
+    const char* name;
+    std::string bytes;  // sent again every millisecond
+  } cases[] = {
+      {"empty lines", "\n"},
+      {"broadcasts", "0000000000000001 00 KEY_1 box\n"},
+      {"SIGHUP packets", "BEGIN\nSIGHUP\nEND\n"},
+      {"a line that never ends", "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    LircdAddress address;
+    address.socket_path = folder / "lircd.socket";
+    FakeLircd lircd(address.socket_path,
+                    [&](FakeLircd& l, const std::string&) {
+                      while (l.Send(c.bytes)) usleep(1000);
+                    });
+    LircdClient client(address, kLircdConnectWait, milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(
+        try { client.SendOnce("box", "KEY_1"); } catch (
+            const LircdAnswerLost& error) {
+          EXPECT_HAS(std::string(error.what()),
+                     "did not answer \"SEND_ONCE box KEY_1\" within 0.3 s");
+          throw;
+        },
+        LircdAnswerLost);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, milliseconds(290));
+    EXPECT_LT(took, milliseconds(3000));
+  }
+}
+
+// lircd lists a button whose name does not fit its packet without a code:
+// no button of the remote.
+TEST(LircdClient, ALineWithoutACodeIsNoButton) {
+  TempFolder folder;
+  LircdAddress address;
+  address.socket_path = folder / "lircd.socket";
+  FakeLircd lircd(address.socket_path, [](FakeLircd& l, const std::string& c) {
+    l.Send(FakeLircd::Packet(
+        c, true, {"0000000000000001 KEY_1", "code_too_long", "00000002 OK"}));
+  });
+  LircdClient client(address);
+  EXPECT_EQ(client.Buttons("box"),
+            (std::vector<std::string>{"KEY_1", "OK"}));
+}
+
+TEST(LircdName, OtherSpellingsOfOneDaemonAreTheSameDaemon) {
+  TempFolder folder;
+  const std::string socket = folder / "lircd.socket";
+  FakeLircd lircd(socket, [](FakeLircd&, const std::string&) {});
+  ASSERT_EQ(symlink(socket.c_str(), (folder / "link").c_str()), 0);
+  const struct {
+    std::string first, second;
+    bool same;
+  } cases[] = {
+      {"lircd:" + socket, "lircd:" + folder.Path() + "//lircd.socket", true},
+      {"lircd:" + socket, "lircd:" + folder.Path() + "/./lircd.socket", true},
+      {"lircd:" + socket, "lircd:" + folder / "link", true},
+      {"lircd:" + socket, "lircd:" + folder / "other", false},
+      {"lircd:localhost", "lircd:127.0.0.1:8765", true},
+      {"lircd:127.0.0.1", "lircd:localhost", true},
+      {"lircd:127.0.0.1", "lircd:127.0.0.1:8766", false},
+      {"lircd:127.0.0.1", "lircd:127.0.0.2", false},
+      {"lircd:127.0.0.1", "lircd:no-such-host.invalid", false},
+      {"lircd:127.0.0.1", "lircd:" + socket, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first + " against " + c.second);
+    LircdAddress first, second;
+    ASSERT_TRUE(ParseLircdName(c.first, &first));
+    ASSERT_TRUE(ParseLircdName(c.second, &second));
+    EXPECT_EQ(SameLircd(first, second), c.same);
+  }
 }
 
 }  // namespace

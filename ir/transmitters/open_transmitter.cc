@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "ir/text.h"
 #include "ir/transmitters/capture.h"
 #include "ir/transmitters/lirc_transmitter.h"
 #include "ir/transmitters/lircd_client.h"
@@ -39,14 +40,15 @@ std::unique_ptr<Transmitter> OpenTransmitter(const std::string& name) {
     case NameKind::kCaptureFile:
       return std::make_unique<CaptureTransmitter>(path);
     case NameKind::kLircDaemon:
-      throw TransmitError(name + " sends the remotes it has loaded by name, "
-                                 "not pulses: reach it with LircdClient",
+      throw TransmitError(Shown(name) +
+                              " sends the remotes it has loaded by name, "
+                              "not pulses: reach it with LircdClient",
                           EINVAL);
     case NameKind::kInvalid:
       break;
   }
-  throw TransmitError("no RedRat3 called \"" + name +
-                      "\": name a LIRC device (lirc0 or /dev/lirc0), the "
+  throw TransmitError("no RedRat3 called " + Quoted(name) +
+                      ": name a LIRC device (lirc0 or /dev/lirc0), the "
                       "LIRC daemon (lircd, lircd:/path/to/socket or "
                       "lircd:HOST:PORT) or a capture file (a path with a /, "
                       "such as /tmp/zapline-capture.txt)",
