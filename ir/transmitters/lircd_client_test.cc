@@ -243,16 +243,16 @@ TEST(LircdClient, SaysWhyItCannotConnect) {
 
 TEST(LircdClient, NamesTheSocketsOwnerGroupAndModeWithoutPermission) {
   ASSERT_TRUE(testing::LircdInstalled());
-  LircdDaemon::Options options;
-  options.permission = "0600";
-  Daemon daemon(options);
+  Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
+  const std::string mode = CloseToTheCheck(daemon.lircd.Socket());
   RunWithoutRootsRights(daemon.folder.Path(), [&] {
     const std::string failure =
         FailureOf([&] { LircdClient{daemon.Address()}; });
     EXPECT_HAS(failure, "no permission to use lircd's socket " +
                             daemon.lircd.Socket() + " (owner ");
-    EXPECT_HAS(failure, ", mode 0600): add the user who runs Zapline to group");
+    EXPECT_HAS(failure, ", mode " + mode +
+                            "): add the user who runs Zapline to group");
   });
 }
 
