@@ -65,14 +65,16 @@ std::string FailureOf(const std::function<void()>& body) {
   EXPECT_PRED_FORMAT2(::testing::IsSubstring, part, text)
 
 TEST(LircdName, FormsAndTheirAddresses) {
-  unsetenv("LIRC_SOCKET_PATH");
   const struct {
     const char* name;
     const char* socket;
     const char* host;
     int port;
+    const char* environment = nullptr;  // LIRC_SOCKET_PATH; null: unset
   } cases[] = {
       {"lircd", kDefaultLircdSocket, "", 0},
+      // Set but empty, as "LIRC_SOCKET_PATH= zapline ..." leaves it.
+      {"lircd", kDefaultLircdSocket, "", 0, ""},
       {"lircd:/run/lirc/other", "/run/lirc/other", "", 0},
       {"lircd:./lircd.socket", "./lircd.socket", "", 0},
       {"lircd:tv-room", "", "tv-room", 8765},
@@ -82,8 +84,16 @@ TEST(LircdName, FormsAndTheirAddresses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.environment ? c.environment : "(LIRC_SOCKET_PATH unset)");
+    if (c.environment) {
+      setenv("LIRC_SOCKET_PATH", c.environment, 1);
+    } else {
+      unsetenv("LIRC_SOCKET_PATH");
+    }
     LircdAddress address;
-    ASSERT_TRUE(ParseLircdName(c.name, &address));
+    const bool parsed = ParseLircdName(c.name, &address);
+    unsetenv("LIRC_SOCKET_PATH");
+    ASSERT_TRUE(parsed);
     EXPECT_EQ(address.socket_path, c.socket);
     EXPECT_EQ(address.host, c.host);
     EXPECT_EQ(address.port, c.port);
