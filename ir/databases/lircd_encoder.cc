@@ -105,8 +105,8 @@ class Encoder {
           uint64_t toggle, const std::string& file)
       : remote_(remote), button_(button), toggle_(toggle), file_(file) {}
 
-  // What the first frame, sent alone, leaves of its gap; 0 when it leaves
-  // nothing (the press is then refused) or cannot be made.
+  // The silence after the first frame: with CONST_LENGTH what it leaves
+  // of the gap, 0 when it leaves nothing (the press is then refused).
   uint64_t FirstSilence() {
     const uint64_t sum = Frame({0, false});
     const uint64_t gap = remote_.Gap();
