@@ -33,8 +33,21 @@ set(zapline_gtest_program [==[$<TARGET_FILE:${target}>]==])
 set(zapline_gtest_emulator [==[${emulator}]==])
 set(zapline_gtest_folder [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(zapline_gtest_list [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_gtest_tests.cmake]==])
+set(zapline_gtest_time_limits [==[$<TARGET_PROPERTY:${target},ZAPLINE_GTEST_TIME_LIMITS>]==])
 include([==[${CMAKE_CURRENT_FUNCTION_LIST_DIR}/gtest_discovery.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+  endfunction()
+
+  # zapline_gtest_time_limit(TARGET SECONDS Suite.Test...): those tests of
+  # TARGET (given to zapline_add_gtest) fail after SECONDS rather than
+  # ctest's 900: tests of a wait that must end, which would otherwise hang
+  # a quarter of an hour when it does not. A name that is not among the
+  # program's tests fails as NAME.time_limit.
+  function(zapline_gtest_time_limit target seconds)
+    foreach(test ${ARGN})
+      set_property(TARGET ${target} APPEND PROPERTY
+        ZAPLINE_GTEST_TIME_LIMITS "${test}=${seconds}")
+    endforeach()
   endfunction()
 endif()

@@ -5,6 +5,8 @@
 #   zapline_gtest_emulator  what runs it (empty: run directly)
 #   zapline_gtest_folder    the tests' working folder
 #   zapline_gtest_list      where the list of add_test calls is kept
+#   zapline_gtest_time_limits  "Suite.Test=SECONDS" for tests with a time
+#                           limit of their own (zapline_gtest_time_limit)
 # The program is asked for its tests only when it is newer than the list.
 # A program that cannot list them becomes one failing test, NAME.listing,
 # rather than no tests at all.
@@ -81,3 +83,17 @@ if(NOT EXISTS "${zapline_gtest_list}" OR
   zapline_gtest_write_list()
 endif()
 include("${zapline_gtest_list}")
+file(READ "${zapline_gtest_list}" zapline_gtest_added)
+if(NOT zapline_gtest_added MATCHES "\\.listing\\]==\\]")
+  foreach(limit IN LISTS zapline_gtest_time_limits)
+    string(REGEX MATCH "^(.+)=([0-9]+)$" limit "${limit}")
+    set(test ${zapline_gtest_name}.${CMAKE_MATCH_1})
+    string(FIND "${zapline_gtest_added}" "add_test([==[${test}]==]" at)
+    if(at EQUAL -1)
+      add_test("${zapline_gtest_name}.time_limit" sh -c
+               "echo 'a time limit names ${test}, which is no test' >&2; exit 1")
+    else()
+      set_tests_properties("${test}" PROPERTIES TIMEOUT ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+endif()

@@ -281,11 +281,12 @@ TEST(LircdDaemonProgram, ADaemonThatDoesNotAnswerEndsTheRunInBoundedTime) {
 TEST(LircdDaemonProgram, ASocketThisUserMayNotUseIsExplained) {
   ASSERT_TRUE(testing::LircdInstalled());
   TempFolder folder;
-  LircdDaemon::Options options;
-  options.permission = "0600";
-  LircdDaemon lircd(folder.Path(), kMceusb, options);
+  LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());
-  LayOutProgram(folder.Path(), Settings("lircd:" + lircd.Socket(), "lircd"));
+  const std::string mode = CloseToTheCheck(lircd.Socket());
+  // The run may be another user's, who may not reach the build tree.
+  LayOutProgram(folder.Path(), Settings("lircd:" + lircd.Socket(), "lircd"),
+                Runtime::kCopiedForAll);
   // Where the run as another user may write its message.
   const std::string errors = folder / "out/errors";
   std::filesystem::create_directories(folder / "out");
@@ -296,8 +297,8 @@ TEST(LircdDaemonProgram, ASocketThisUserMayNotUseIsExplained) {
     ExpectOneMessage(run, "80070005");
     EXPECT_HAS(run.errors, "no permission to use lircd's socket " +
                                lircd.Socket() + " (owner ");
-    EXPECT_HAS(run.errors, "mode 0600): add the user who runs Zapline to "
-                           "group ");
+    EXPECT_HAS(run.errors, "mode " + mode +
+                               "): add the user who runs Zapline to group ");
   });
 }
 

@@ -174,12 +174,11 @@ TEST(LircdProgram, ABadRemoteFileEndsTheRunBeforeAnythingIsSent) {
        remote("  bits 8\n  one 0 0\n  zero 0 0\n  gap 100000\n",
               "    KEY_1 0x1\n"),
        "1: remote \"box\" has no timings"},
-      // The first button could be sent, the second not: the remote is
-      // checked whole before its first press.
-      {"a later button too long for its CONST_LENGTH gap",
+      // lircd refuses it too, and sends the remote's other buttons.
+      {"a button too long for its CONST_LENGTH gap",
        remote(nec + "  flags SPACE_ENC|CONST_LENGTH\n  gap 30000\n",
-              "    KEY_1 0x00\n    KEY_2 0xFF\n"),
-       "12: button \"KEY_2\" of remote \"box\" lasts "},
+              "    KEY_1 0xFF\n    KEY_2 0x00\n"),
+       "11: button \"KEY_1\" of remote \"box\" lasts "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

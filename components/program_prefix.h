@@ -26,17 +26,49 @@ extern char** environ;
 
 namespace zapline::ir {
 
+// How LayOutProgram provides the runtime and components.
+enum class Runtime {
+  kLinked,  // a link to the build's
+  // A copy of the build's that every user may read and run, with the
+  // program and settings: for a run as another user, who may not reach
+  // the build tree (a clone in a folder of mode 0700).
+  kCopiedForAll,
+};
+
 // Lays out FOLDER/bin/zapline with the build's runtime and components in
 // FOLDER/lib, and FOLDER/bin/zapline.ini holding `settings` when given.
 // Returns the program's path.
 inline std::string LayOutProgram(const std::string& folder,
-                                 const std::string& settings = "") {
+                                 const std::string& settings = "",
+                                 Runtime runtime = Runtime::kLinked) {
   namespace fs = std::filesystem;
   const fs::path root(folder);
   fs::create_directories(root / "bin");
   fs::copy_file(ZAPLINE_PROGRAM, root / "bin/zapline");
-  fs::create_directory_symlink(ZAPLINE_BUILD_LIB, root / "lib");
+  if (runtime == Runtime::kLinked) {
+    fs::create_directory_symlink(ZAPLINE_BUILD_LIB, root / "lib");
+  } else {
+    fs::copy(ZAPLINE_BUILD_LIB, root / "lib",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
   if (!settings.empty()) WriteFile((root / "bin/zapline.ini").string(), settings);
+  if (runtime == Runtime::kCopiedForAll) {
+    // Whatever the umask made of them.
+    auto open_to_all = [](const fs::path& path) {
+      const fs::file_status status = fs::symlink_status(path);
+      if (fs::is_symlink(status)) return;
+      fs::perms add = fs::perms::group_read | fs::perms::others_read;
+      if (fs::is_directory(status) ||
+          (status.permissions() & fs::perms::owner_exec) != fs::perms::none)
+        add |= fs::perms::group_exec | fs::perms::others_exec;
+      fs::permissions(path, add, fs::perm_options::add);
+    };
+    for (const char* top : {"bin", "lib"}) {
+      open_to_all(root / top);
+      for (const auto& entry : fs::recursive_directory_iterator(root / top))
+        open_to_all(entry.path());
+    }
+  }
   return (root / "bin/zapline").string();
 }
 

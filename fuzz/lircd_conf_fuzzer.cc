@@ -38,7 +38,9 @@ void ExpectNamesWhere(const ir::databases::DatabaseError& error) {
 void CheckGap(const ir::databases::LircRemote& remote,
               const ir::databases::LircButton& button,
               const ir::IrSignal& signal) {
-  const auto sends = ir::databases::LircPressSends(remote, button);
+  // Whether the press is one frame does not hang on its toggle state.
+  const auto sends = ir::databases::LircPressSends(
+      remote, button, ir::databases::LircInitialToggle(remote));
   if (sends.size() != 1 || sends[0].size() != 1) return;
   const uint64_t frame =
       std::accumulate(signal.durations.begin(), signal.durations.end() - 1,
@@ -82,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (!(conf.Press(remote.name, button.name) == first)) std::abort();
           conf.Press(remote.name, button.name);  // back in step
         } catch (const ir::databases::DatabaseError& error) {
+          // A remote that cannot be sent is refused at every press, a
+          // button that cannot be sent at its own.
           if (!NamesFileAndLine(error.what(), kFile)) std::abort();
-          break;  // the remote is refused whole
         }
       }
     }

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -83,6 +85,52 @@ TEST(PosixMessage, LeavesAsOneLineWithoutControlCharacters) {
   EXPECT_NE(line.find(" bytes left out) ... xxx"), std::string::npos);
   EXPECT_EQ(line.substr(line.size() - 4), " end");
   EXPECT_FALSE(std::getline(lines, line));
+}
+
+// The date of a log line is today's: the clock's, read here in UTC and
+// turned into a date by counting days from 1 January 1970 (March-based
+// years, so that a leap day is a year's last), the month from 1.
+TEST(PosixLocalTimeNow, IsTheClocksDateAndTime) {
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  zapline::LocalTime now{};
+  time_t clock = 0;
+  // Again should a second turn over between the two readings.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    clock = time(nullptr);
+    now = zapline::LocalTimeNow();
+    if (time(nullptr) == clock) break;
+  }
+  if (zone) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  const long long seconds = clock;
+  const long long days = seconds / 86400;  // the clock is past 1970
+  const long long shifted = days + 719468;  // from 1 March of the year 0
+  const long long era = shifted / 146097;
+  const long long day_of_era = shifted - era * 146097;
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 -
+       day_of_era / 146096) / 365;
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long march_month = (5 * day_of_year + 2) / 153;  // 0: March
+  const int day = static_cast<int>(day_of_year - (153 * march_month + 2) / 5 + 1);
+  const int month = static_cast<int>(march_month < 10 ? march_month + 3
+                                                      : march_month - 9);
+  const int year =
+      static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+  EXPECT_EQ(now.year, year);
+  EXPECT_EQ(now.month, month);
+  EXPECT_EQ(now.day, day);
+  EXPECT_EQ(now.hour, static_cast<int>(seconds % 86400 / 3600));
+  EXPECT_EQ(now.minute, static_cast<int>(seconds % 3600 / 60));
+  EXPECT_EQ(now.second, static_cast<int>(seconds % 60));
 }
 
 }  // namespace

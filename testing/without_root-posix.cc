@@ -19,6 +19,7 @@ namespace {
 // Exit statuses of the child besides 0 (all checks passed).
 constexpr int kChecksFailed = 1;
 constexpr int kNoUser = 2;
+constexpr int kUnreachable = 3;
 
 // Drops every right of root's for good: groups, then group, then user.
 bool BecomeNobody() {
@@ -52,6 +53,7 @@ void RunWithoutRootsRights(const std::string& folder,
   ASSERT_GE(child, 0) << "fork: " << std::strerror(errno);
   if (child == 0) {
     if (!BecomeNobody()) _exit(kNoUser);
+    if (access(folder.c_str(), X_OK) != 0) _exit(kUnreachable);
     const bool failed_before = ::testing::Test::HasFailure();
     check();
     std::fflush(stdout);
@@ -69,10 +71,22 @@ void RunWithoutRootsRights(const std::string& folder,
   } else if (WEXITSTATUS(status) == kNoUser) {
     ADD_FAILURE() << "the checks need a user without root's rights, and "
                      "this root cannot become the user nobody";
+  } else if (WEXITSTATUS(status) == kUnreachable) {
+    ADD_FAILURE() << "the checks run as the user nobody, who cannot reach "
+                  << folder
+                  << ": a folder above it lets no other user in; set TMPDIR "
+                     "to a folder anyone may enter, such as /tmp";
   } else if (WEXITSTATUS(status) != 0) {
     ADD_FAILURE() << "the checks run as the user nobody exited with status "
                   << WEXITSTATUS(status);
   }
+}
+
+std::string CloseToTheCheck(const std::string& path) {
+  const bool root = geteuid() == 0;
+  EXPECT_EQ(chmod(path.c_str(), root ? 0600 : 0), 0)
+      << path << ": " << std::strerror(errno);
+  return root ? "0600" : "0000";
 }
 
 }  // namespace zapline

@@ -208,6 +208,10 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
       {"[[protocols]]\nname = \"t\xc3\xa9l\xc3\xa9\"\n",
        "remotes.toml:2: not a keymap: a character beyond ASCII outside a "
        "comment (column 10)"},
+      // A comment ends with its line, whatever it held.
+      {"# a remote\n[[protocols]]\nname = \"caf\xc3\xa9\"\n",
+       "remotes.toml:3: not a keymap: a character beyond ASCII outside a "
+       "comment (column 12)"},
       {head + "protocol = 'nec' # \xc3\xbc\n",
        "remotes.toml:3: not a keymap: a character beyond ASCII outside a "
        "comment (column 20)"},
@@ -310,18 +314,20 @@ TEST(Keymap, RefusesABrokenFileNamingTheLine) {
   EXPECT_EQ(commented.Find("t", "KEY_A").Definition(), "nec:0x1");
 }
 
-// A control character in a name (TOML's "\u0000") is shown escaped: the
-// message is whole, and cannot steer the terminal it is shown on.
+// A control character in a name (TOML's "\u0000", DEL too) is shown
+// escaped: the message is whole, and cannot steer the terminal it is shown
+// on.
 TEST(Keymap, ShowsControlCharactersInNamesEscaped) {
   Keymap keymap = Keymap::Parse(
-      "[[protocols]]\nname = \"a\\u0000\\u001b[2J\"\nprotocol = \"\"\n",
+      "[[protocols]]\nname = \"a\\u0000\\u001b[2J\\u007f\"\nprotocol = \"\"\n",
       kFile);
   EXPECT_THAT(
       [&] {
-        keymap.PressDefinition(std::string("a\0\x1b[2J", 6), "KEY_A");
+        keymap.PressDefinition(std::string("a\0\x1b[2J\x7f", 7), "KEY_A");
       },
       ::testing::ThrowsMessage<DatabaseError>(::testing::StrEq(
-          "/keymaps/remotes.toml:3: table \"a\\x00\\x1b[2J\": protocol \"\" "
+          "/keymaps/remotes.toml:3: table \"a\\x00\\x1b[2J\\x7f\": protocol "
+          "\"\" "
           "cannot be sent by Zapline; it sends " +
           protocols::ScancodeProtocolNames() +
           ", xbox_dvd, raw, pulse_distance, pulse_length and manchester")));

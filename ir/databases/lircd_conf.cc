@@ -521,18 +521,7 @@ IrSignal LircdConf::Press(const std::string& remote_name,
   State& state = states_[index];
   if (!state.checked) {
     CheckLircSendable(remote, file_);
-    // Every button, both ways its toggle can go, before any is sent; a
-    // raw button only when it is pressed (a recording of its own).
-    const uint64_t first = LircInitialToggle(remote);
-    for (size_t i = 0; !remote.raw && i < remote.buttons.size(); ++i) {
-      const LircButton& button = remote.buttons[i];
-      const auto sends = LircPressSends(remote, button);
-      EncodeLirc(remote, button, sends, first, file_);
-      if (remote.toggle_bit_mask)
-        EncodeLirc(remote, button, sends, LircNextToggle(remote, first),
-                   file_);
-    }
-    state.toggle = first;
+    state.toggle = LircInitialToggle(remote);
     state.checked = true;
   }
   const LircButton* button = remote.Find(button_name);
@@ -540,10 +529,13 @@ IrSignal LircdConf::Press(const std::string& remote_name,
     throw DatabaseError("button " + Quoted(button_name) +
                         " not found for remote " + Quoted(remote.name) +
                         " in " + FileLine(file_, remote.line));
+  // Only the button pressed is encoded: lircd too refuses a button that
+  // cannot be sent (a frame longer than its CONST_LENGTH gap) when it is
+  // pressed, and sends the remote's others.
   state.toggle = LircNextToggle(remote, state.toggle);
   IrSignal press = EncodeLirc(remote, *button,
-                              LircPressSends(remote, *button), state.toggle,
-                              file_);
+                              LircPressSends(remote, *button, state.toggle),
+                              state.toggle, file_);
   // Nothing in the next press tells it from this one held: it waits till
   // a receiver has seen this one released.
   if (remote.toggle_bit_mask == 0 && press.durations.back() < kDefaultGapMicros)

@@ -43,9 +43,10 @@ class LircdConf : public Database {
   // but for the silence after it when the remote has no toggle bits: at
   // least kDefaultGapMicros (ir/ir_signal.h) instead of its gap, so that
   // the same button pressed again is a new press to a receiver. The first
-  // press of a remote checks all of its buttons, so a remote that cannot
-  // be sent fails before anything of it goes out; a raw remote's button,
-  // a recording of its own, is checked when pressed.
+  // press of a remote checks the remote, so one LIRC cannot send at all
+  // fails before anything of it goes out; a button is encoded, and so
+  // checked, when it is pressed, as lircd refuses only the buttons it
+  // cannot send.
   IrSignal Press(const std::string& remote, const std::string& button);
   std::string PressDefinition(const std::string& device,
                               const std::string& button) override;

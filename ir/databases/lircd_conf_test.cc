@@ -234,11 +234,15 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
                                    500, kDefaultGapMicros}));
 }
 
-TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
+// A remote LIRC cannot send is refused at its first press, whichever
+// button; a button it cannot send is refused when pressed, and the remote's
+// others are sent, as lircd does.
+TEST(LircdConf, SaysWhatCannotBeSentOfARemoteOrOfAButton) {
   const struct {
     const char* name;
     std::string text;
     std::string message;
+    bool button_alone = false;  // B refused, A sent
   } cases[] = {
       {"a remote for hardware decoders",
        Remote("  bits 8\n  one 0 0\n  zero 0 0\n  gap 100000\n", "  A 1\n"),
@@ -260,26 +264,34 @@ TEST(LircdConf, SaysWhatCannotBeSentBeforeSendingAnyButtonOfTheRemote) {
               "  two 167 611\n  three 167 778\n  gap 30000\n",
               "  A 1\n"),
        "f.conf:1: remote \"box\" is RCMM, which sends bits in pairs"},
-      {"a gap too short for CONST_LENGTH, on another button",
+      {"a gap too short for CONST_LENGTH",
        Remote("  bits 8\n  flags CONST_LENGTH\n  one 500 5000\n"
               "  zero 500 500\n  gap 30000\n",
               "  A 0x00\n  B 0xFF\n"),
        "f.conf:10: button \"B\" of remote \"box\" lasts 39000 microseconds, "
-       "as long as or longer than the gap 30000 (f.conf:7)"},
+       "as long as or longer than the gap 30000 (f.conf:7)",
+       true},
       {"a merged pulse beyond what a transmitter sends",
        Remote("  bits 2\n  flags RC5\n  one 400000 400000\n"
               "  zero 400000 400000\n  gap 100000\n",
               "  A 0x0\n  B 0x2\n"),
-       "f.conf:10: button \"B\" of remote \"box\" cannot be sent"},
+       "f.conf:10: button \"B\" of remote \"box\" cannot be sent", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LircdConf conf = LircdConf::Parse(c.text, "f.conf");
-    try {
-      conf.Press("box", "A");
-      ADD_FAILURE() << "sent";
-    } catch (const DatabaseError& error) {
-      EXPECT_THAT(error.what(), StartsWith(c.message));
+    for (const char* button : {"B", "A"}) {
+      SCOPED_TRACE(button);
+      if (c.button_alone && button[0] == 'A') {
+        EXPECT_NO_THROW(conf.Press("box", button));
+        continue;
+      }
+      try {
+        conf.Press("box", button);
+        ADD_FAILURE() << "sent";
+      } catch (const DatabaseError& error) {
+        EXPECT_THAT(error.what(), StartsWith(c.message));
+      }
     }
   }
 }

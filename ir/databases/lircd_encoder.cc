@@ -12,8 +12,9 @@ namespace {
 
 // LIRC's frame buffer holds this many values; it refuses a longer frame.
 constexpr size_t kMaxFrameValues = 256;
-// lircd sends the frames of a press separately when their gap is at least
-// this long, and in one write when it is shorter.
+// lircd writes a frame and the next of a press in one go when the frame
+// leaves less silence than this (its gap, or with CONST_LENGTH what the
+// frame leaves of the gap), and separately otherwise.
 constexpr uint32_t kSeparateSendGap = 10000;
 
 bool Biphase(const LircRemote& remote) {
@@ -104,6 +105,15 @@ class Encoder {
           uint64_t toggle, const std::string& file)
       : remote_(remote), button_(button), toggle_(toggle), file_(file) {}
 
+  // The silence after the first frame: with CONST_LENGTH what it leaves
+  // of the gap, 0 when it leaves nothing (the press is then refused).
+  uint64_t FirstSilence() {
+    const uint64_t sum = Frame({0, false});
+    const uint64_t gap = remote_.Gap();
+    if (!remote_.Has(kLircConstLength)) return gap;
+    return sum < gap ? gap - sum : 0;
+  }
+
   IrSignal Encode(const std::vector<LircSend>& sends) {
     size_t frames = 0;
     for (const LircSend& send : sends) frames += send.size();
@@ -127,7 +137,10 @@ class Encoder {
                      " pulses and spaces, more than the " +
                      std::to_string(kMaxFrameValues) + " LIRC sends");
         const uint64_t gap = Gap(frame.repeat, sum);
-        if (i + 1 < send.size()) {
+        // The next frame follows in the same write when this one leaves
+        // less than 10 ms of silence; otherwise the write ends here and
+        // the next waits out the silence.
+        if (i + 1 < send.size() && gap < kSeparateSendGap) {
           frames_.Join(gap);
         } else {
           frames_.EndSend(gap);
@@ -309,15 +322,32 @@ size_t Codes(const LircRemote& remote, const LircButton& button) {
   return remote.raw ? 1 : std::max<size_t>(1, button.codes.size());
 }
 
+// lircd writes the codes of a chain in one go when the silence after the
+// first frame is under 10 ms: with CONST_LENGTH that is what the frame
+// leaves of the gap, so a long frame can bring a long gap under it.
+bool OneWrite(const LircRemote& remote, const LircButton& button,
+              uint64_t toggle) {
+  if (!remote.Has(kLircConstLength)) return remote.Gap() < kSeparateSendGap;
+  static const std::string kNoFile;
+  try {
+    return Encoder(remote, button, toggle, kNoFile).FirstSilence() <
+           kSeparateSendGap;
+  } catch (const DatabaseError&) {
+    // A frame that cannot be made is refused when it is encoded.
+    return remote.Gap() < kSeparateSendGap;
+  }
+}
+
 }  // namespace
 
 std::vector<LircSend> LircSimulatorSends(const LircRemote& remote,
-                                         const LircButton& button,
-                                         int count) {
+                                         const LircButton& button, int count,
+                                         uint64_t toggle) {
   const size_t codes = Codes(remote, button);
+  const bool one_write = OneWrite(remote, button, toggle);
   std::vector<LircSend> sends;
   for (size_t s = 0; s < static_cast<size_t>(std::max(count, 1)); ++s) {
-    if (remote.Gap() >= kSeparateSendGap) {
+    if (!one_write) {
       sends.push_back({{ChainCode(remote, codes, s), s > 0}});
     } else {
       LircSend send = {{0, s > 0}};
@@ -330,30 +360,36 @@ std::vector<LircSend> LircSimulatorSends(const LircRemote& remote,
 
 // What lircd 0.10 sends for SEND_ONCE, as its file driver shows it.
 std::vector<LircSend> LircPressSends(const LircRemote& remote,
-                                     const LircButton& button) {
+                                     const LircButton& button,
+                                     uint64_t toggle) {
   const size_t codes = Codes(remote, button);
   const size_t repeats = static_cast<size_t>(remote.min_repeat);
   std::vector<LircSend> sends;
-  if (remote.Gap() >= kSeparateSendGap) {
+  if (codes == 1) {
+    // The frame and its repeats, each written with the one before while
+    // that leaves less than 10 ms of silence.
+    LircSend send;
+    for (size_t r = 0; r <= repeats; ++r) send.push_back({0, r > 0});
+    sends.push_back(send);
+    return sends;
+  }
+  if (!OneWrite(remote, button, toggle)) {
     // Each frame a send of its own. A chain of codes goes round min_repeat
     // times; without min_repeat only its first two codes go out.
-    const size_t count =
-        codes == 1 ? 1 + repeats : repeats == 0 ? 2 : repeats * codes;
+    const size_t count = repeats == 0 ? 2 : repeats * codes;
     for (size_t s = 0; s < count; ++s)
       sends.push_back({{ChainCode(remote, codes, s), s > 0}});
     return sends;
   }
-  // One write of the frame (the whole chain) and its min_repeat repeats; a
-  // chain is sent once more after it.
+  // One write of the whole chain and its min_repeat repeats; the chain is
+  // sent once more after it.
   LircSend send;
   for (size_t r = 0; r <= repeats; ++r)
     for (size_t c = 0; c < codes; ++c) send.push_back({c, r > 0 || c > 0});
   sends.push_back(send);
-  if (codes > 1) {
-    LircSend again;
-    for (size_t c = 0; c < codes; ++c) again.push_back({c, true});
-    sends.push_back(again);
-  }
+  LircSend again;
+  for (size_t c = 0; c < codes; ++c) again.push_back({c, true});
+  sends.push_back(again);
   return sends;
 }
 

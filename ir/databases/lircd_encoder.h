@@ -19,18 +19,25 @@ struct LircFrame {
   size_t code = 0;
   bool repeat = false;
 };
-// Frames LIRC writes to the device in one go; sends follow one another,
-// each after the gap of its last frame.
+// Frames of one send: each follows the one before in the same write to the
+// device while that one leaves less than 10 ms of silence (its gap, or
+// what the frame leaves of it with CONST_LENGTH), and after that silence
+// otherwise. Sends follow one another, each after the gap of its last
+// frame.
 using LircSend = std::vector<LircFrame>;
 
 // The sends of one press as lircd 0.10 makes them ("irsend SEND_ONCE"):
 // the frame and min_repeat repeats; for a button of several codes, the
-// codes in turn as lircd sends them.
+// codes in turn as lircd sends them, as one write when the first frame
+// leaves less than 10 ms of silence, which with CONST_LENGTH depends on
+// the frame, and so on `toggle`, this press's toggle_bit_mask state.
 std::vector<LircSend> LircPressSends(const LircRemote& remote,
-                                     const LircButton& button);
+                                     const LircButton& button,
+                                     uint64_t toggle);
 // The sends of "irsimsend -c COUNT", which leaves out min_repeat.
 std::vector<LircSend> LircSimulatorSends(const LircRemote& remote,
-                                         const LircButton& button, int count);
+                                         const LircButton& button, int count,
+                                         uint64_t toggle);
 
 // The toggle_bit_mask state before a remote's first press; each press
 // flips it with the mask first (LircNextToggle), repeats within a press

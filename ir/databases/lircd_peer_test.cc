@@ -82,8 +82,9 @@ std::vector<uint32_t> Expected(const LircRemote& remote, int count) {
   for (const LircButton& button : remote.buttons) {
     toggle = LircNextToggle(remote, toggle);
     const IrSignal signal =
-        EncodeLirc(remote, button, LircSimulatorSends(remote, button, count),
-                   toggle, "test");
+        EncodeLirc(remote, button,
+                   LircSimulatorSends(remote, button, count, toggle), toggle,
+                   "test");
     all.insert(all.end(), signal.durations.begin(), signal.durations.end());
   }
   return all;
@@ -290,6 +291,7 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     // remote "test".
     std::string remote;
     std::string device;
+    // "!NAME": a button both refuse (lircd sends nothing for it).
     std::vector<std::string> buttons;
   } cases[] = {
       // Lines outside the remote that lircd passes over (header comments
@@ -329,6 +331,45 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
        "min_repeat 2\n  begin codes\n    A 0x1 0x2\n    B 0x4\n"
        "  end codes\n",
        "test", {"A", "B"}},
+      // The frame lasts 7200 us: a 15 ms gap leaves 7800, under 10 ms, so
+      // the repeat follows in the same write after the frame's last space
+      // and that silence; 17199 leaves 9999; 17200 leaves 10 ms, and the
+      // repeat is a send of its own.
+      {"CONST_LENGTH: a frame that leaves under 10 ms of a long gap",
+       "flags CONST_LENGTH\nbits 4\nheader 2400 500\none 1300 500\n"
+       "zero 700 500\ngap 15000\nmin_repeat 1\n  begin codes\n    A 0x0\n"
+       "  end codes\n",
+       "test", {"A", "A"}},
+      {"CONST_LENGTH: a frame that leaves 9999 us",
+       "flags CONST_LENGTH\nbits 4\nheader 2400 500\none 1300 500\n"
+       "zero 700 500\ngap 17199\nmin_repeat 1\n  begin codes\n    A 0x0\n"
+       "  end codes\n",
+       "test", {"A"}},
+      {"CONST_LENGTH: a frame that leaves 10 ms",
+       "flags CONST_LENGTH\nbits 4\nheader 2400 500\none 1300 500\n"
+       "zero 700 500\ngap 17200\nmin_repeat 1\n  begin codes\n    A 0x0\n"
+       "  end codes\n",
+       "test", {"A"}},
+      // LONG lasts 32060 us, longer than the gap: lircd refuses it ("too
+      // short gap") and sends the remote's other buttons.
+      {"CONST_LENGTH: a button longer than the gap, the others sent",
+       "flags SPACE_ENC|CONST_LENGTH\nbits 8\nheader 9000 4500\n"
+       "one 560 1690\nzero 560 560\nptrail 560\ngap 30000\n"
+       "  begin codes\n    SHORT 0x00\n    LONG 0xFF\n  end codes\n",
+       "test", {"SHORT", "!LONG", "SHORT"}},
+      // Each frame decides for itself: the frame leaves 2460 us and takes
+      // the first repeat into its write, which leaves 21000 and ends it.
+      {"CONST_LENGTH: repeats shorter than the frame",
+       "flags SPACE_ENC|CONST_LENGTH\nbits 8\nheader 9000 4500\n"
+       "one 560 1690\nzero 560 560\nrepeat 9000 2250\ngap 30000\n"
+       "min_repeat 2\n  begin codes\n    A 0x0F\n  end codes\n",
+       "test", {"A"}},
+      // The frame leaves 50 ms; its repeats 5 ms, and go in one write.
+      {"a short repeat_gap after a long gap",
+       "flags SPACE_ENC\nbits 8\nheader 9000 4500\none 560 1690\n"
+       "zero 560 560\nrepeat 9000 2250\ngap 50000\nrepeat_gap 5000\n"
+       "min_repeat 3\n  begin codes\n    A 0x0F\n  end codes\n",
+       "test", {"A"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,6 +391,11 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     testing::LircdDaemon lircd(folder.Path(), file);
     ASSERT_TRUE(lircd.Running()) << "lircd did not start";
     for (const std::string& button : c.buttons) {
+      if (button[0] == '!') {
+        EXPECT_THROW(conf.Press(c.device, button.substr(1)), DatabaseError);
+        lircd.Press(c.device, button.substr(1));
+        continue;
+      }
       const IrSignal press = conf.Press(c.device, button);
       ours.insert(ours.end(), press.durations.begin(), press.durations.end());
       press_ends.push_back(ours.size());

@@ -67,14 +67,16 @@ std::string FailureOf(const std::function<void()>& body) {
   EXPECT_PRED_FORMAT2(::testing::IsSubstring, part, text)
 
 TEST(LircdName, FormsAndTheirAddresses) {
-  unsetenv("LIRC_SOCKET_PATH");
   const struct {
     const char* name;
     const char* socket;
     const char* host;
     int port;
+    const char* environment = nullptr;  // LIRC_SOCKET_PATH; null: unset
   } cases[] = {
       {"lircd", kDefaultLircdSocket, "", 0},
+      // Set but empty, as "LIRC_SOCKET_PATH= zapline ..." leaves it.
+      {"lircd", kDefaultLircdSocket, "", 0, ""},
       {"lircd:/run/lirc/other", "/run/lirc/other", "", 0},
       {"lircd:./lircd.socket", "./lircd.socket", "", 0},
       {"lircd:tv-room", "", "tv-room", 8765},
@@ -84,8 +86,16 @@ TEST(LircdName, FormsAndTheirAddresses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.environment ? c.environment : "(LIRC_SOCKET_PATH unset)");
+    if (c.environment) {
+      setenv("LIRC_SOCKET_PATH", c.environment, 1);
+    } else {
+      unsetenv("LIRC_SOCKET_PATH");
+    }
     LircdAddress address;
-    ASSERT_TRUE(ParseLircdName(c.name, &address));
+    const bool parsed = ParseLircdName(c.name, &address);
+    unsetenv("LIRC_SOCKET_PATH");
+    ASSERT_TRUE(parsed);
     EXPECT_EQ(address.socket_path, c.socket);
     EXPECT_EQ(address.host, c.host);
     EXPECT_EQ(address.port, c.port);
@@ -245,16 +255,16 @@ TEST(LircdClient, SaysWhyItCannotConnect) {
 
 TEST(LircdClient, NamesTheSocketsOwnerGroupAndModeWithoutPermission) {
   ASSERT_TRUE(testing::LircdInstalled());
-  LircdDaemon::Options options;
-  options.permission = "0600";
-  Daemon daemon(options);
+  Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
+  const std::string mode = CloseToTheCheck(daemon.lircd.Socket());
   RunWithoutRootsRights(daemon.folder.Path(), [&] {
     const std::string failure =
         FailureOf([&] { LircdClient{daemon.Address()}; });
     EXPECT_HAS(failure, "no permission to use lircd's socket " +
                             daemon.lircd.Socket() + " (owner ");
-    EXPECT_HAS(failure, ", mode 0600): add the user who runs Zapline to group");
+    EXPECT_HAS(failure, ", mode " + mode +
+                            "): add the user who runs Zapline to group");
   });
 }
 
