@@ -541,14 +541,8 @@ IrSignal LircdConf::Press(const std::string& remote_name,
                         " not found for remote " + Quoted(remote.name) +
                         " in " + FileLine(file_, remote.line));
   state.toggle = LircNextToggle(remote, state.toggle);
-  IrSignal press = EncodeLirc(remote, *button,
-                              LircPressSends(remote, *button), state.toggle,
-                              file_);
-  // Nothing in the next press tells it from this one held: it waits till
-  // a receiver has seen this one released.
-  if (remote.toggle_bit_mask == 0 && press.durations.back() < kDefaultGapMicros)
-    press.durations.back() = kDefaultGapMicros;
-  return press;
+  return EncodeLirc(remote, *button, LircPressSends(remote, *button),
+                    state.toggle, file_);
 }
 
 std::string LircdConf::PressDefinition(const std::string& device,

@@ -40,9 +40,8 @@ class LircdConf : public Database {
   static LircdConf Parse(const std::string& text, const std::string& file);
 
   // One press as lircd sends it for "irsend SEND_ONCE REMOTE BUTTON",
-  // but for the silence after it when the remote has no toggle bits: at
-  // least kDefaultGapMicros (ir/ir_signal.h) instead of its gap, so that
-  // the same button pressed again is a new press to a receiver. The first
+  // ending on its gap. (Whoever sends it waits before the same frame
+  // again, when no toggle bit told the two apart.) The first
   // press of a remote checks all of its buttons, so a remote that cannot
   // be sent fails before anything of it goes out; a raw remote's button,
   // a recording of its own, is checked when pressed.

@@ -55,10 +55,10 @@ uint32_t ScancodeMask(const std::string& protocol);
 // from press to press, as a remote and lircd flip it. Where the protocol
 // has a toggle bit (RC-5 and its forms, RC-6 mode 0's trailer bit, bit 15
 // of an MCE frame, flipped from the scancode as given) it goes out with
-// it, so that the same button pressed twice is two presses to a receiver.
-// The others send the same frame either way, and end it on a silence of
-// at least ReleaseSilenceMicros (ir/ir_signal.h) of the kernel's repeat
-// period for the protocol, in which a receiver sees the button released.
+// it, so that the same button pressed twice is two frames to a receiver.
+// The others send the same frame either way. The signal's hold_micros is
+// HoldMicros (ir/ir_signal.h) of the kernel's repeat period for the
+// protocol: how long a receiver holds the button after this frame.
 // Throws DefinitionError for an unknown protocol, and for a scancode with
 // bits outside the protocol's (the message gives the range).
 IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode,
