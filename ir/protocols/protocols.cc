@@ -169,6 +169,14 @@ uint32_t ScancodeMask(const std::string& protocol) {
   return Lookup(protocol).mask;
 }
 
+uint32_t DecoderGapMicros(const std::string& protocol) {
+  return Lookup(protocol).min_gap_micros;
+}
+
+uint32_t ProtocolHoldMicros(const std::string& protocol) {
+  return HoldMicros(Lookup(protocol).repeat_period_micros);
+}
+
 IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
                         bool toggle) {
   const Protocol& protocol = Lookup(name);

@@ -45,6 +45,14 @@ const char* KernelProtocolName(const std::string& name);
 // DefinitionError for an unknown protocol.
 uint32_t ScancodeMask(const std::string& protocol);
 
+// The least silence after a frame of `protocol` before the kernel's
+// decoder takes it as complete, and the kernel's hold of its key after it
+// (HoldMicros of its repeat period): the shortest a receiver needs between
+// presses of other frames and of the same frame. Throws DefinitionError
+// for an unknown protocol.
+uint32_t DecoderGapMicros(const std::string& protocol);
+uint32_t ProtocolHoldMicros(const std::string& protocol);
+
 // One press of `scancode` in `protocol`: the frame as the kernel's own
 // encoder builds it, at the protocol's carrier. The durations alternate
 // pulse and space, beginning with a pulse; the final space is the silence
