@@ -285,10 +285,41 @@ def run_shell(settings, command):
     return done.stderr.strip(), receiver.take()
 
 
+def run_queued(settings, first, second):
+    """Two runs, the second started while the first sends and waiting for
+    the device (each run holds it from its first press to its end), so
+    that it sends the moment the first has ended: as a second run would
+    on a machine where a program starts in a few milliseconds, not the
+    guest's 100-200 ms. Returns their messages and what the kernel
+    heard."""
+    with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
+        out.write(settings)
+    receiver.settle()
+    receiver.clear()
+    runs = []
+    held = os.open(rc.DEVICE, os.O_WRONLY)
+    try:
+        rc.fcntl.flock(held, rc.fcntl.LOCK_EX)
+        runs.append(rc.subprocess.Popen(
+            [PROGRAM, first], stderr=rc.subprocess.PIPE,
+            stdout=rc.subprocess.DEVNULL, text=True))
+        time.sleep(1.0)  # started, and waiting for the device
+        runs.append(rc.subprocess.Popen(
+            [PROGRAM, second], stderr=rc.subprocess.PIPE,
+            stdout=rc.subprocess.DEVNULL, text=True))
+    finally:
+        os.close(held)  # the first takes it at once, the second later
+    messages = " ".join(run.communicate(timeout=60)[1].strip()
+                        for run in runs).strip()
+    receiver.settle()
+    return messages, receiver.take()
+
+
 def group_pacing():
     """For each protocol: other buttons between presses of one (1,2,1 and
     1,2,2), ten different digits in one run, two runs one right after the
-    other (1;1 and 1;2), and a recording of a press pressed twice; heard
+    other (1;1 and 1;2, and with the second waiting for the device as the
+    first sends), and a recording of a press pressed twice; heard
     as key_down events, at the decoders' own receiver timeout and at
     125 ms (the default of a driver that cannot set its own)."""
     results = Results("pacing")
@@ -317,9 +348,20 @@ def group_pacing():
                     ("ten digits", '"$Z" ' + ",".join(DIGITS), DIGITS),
                     ("1; 1", '"$Z" 1; "$Z" 1', "11"),
                     ("1; 2", '"$Z" 1; "$Z" 2', "12"),
+                    # The first run's last press has the toggle of the
+                    # second's first: one frame, for every protocol.
+                    ("2,3,1; 1, the second run waiting", ("2,3,1", "1"),
+                     "2311"),
+                    ("2,3,1; 2, the second run waiting", ("2,3,1", "2"),
+                     "2312"),
                     ("a recording of 1, twice", '"$Z" L,L', "11")):
                 start = time.monotonic()
-                messages, (_, decodes, keys) = run_shell(settings, command)
+                if isinstance(command, tuple):
+                    messages, (_, decodes, keys) = run_queued(settings,
+                                                              *command)
+                else:
+                    messages, (_, decodes, keys) = run_shell(settings,
+                                                             command)
                 took = time.monotonic() - start
                 downs = [k.name for k in keys if k.value == 1]
                 want = ["KEY_" + d for d in expected]
