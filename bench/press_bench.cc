@@ -2,8 +2,9 @@
 // runs of the real program sending one button eight times in a row
 // through the emulated LIRC device (testing/lirc_emulator), for each kind
 // of definition. "press_to_press_ms" is the mean time from the start of
-// one press's light to the next's: its frame and the silence after it,
-// which is what a list such as 1,1 waits through for each press.
+// one press's light to the next's: its frame and the silence after it
+// (the receiver's hold where no toggle tells the presses apart), which is
+// what a list such as 1,1 waits through for each press.
 //
 //   build/linux/bench/zapline_press_bench [--benchmark_filter=REGEX]
 

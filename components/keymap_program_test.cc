@@ -221,7 +221,7 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       }
       testing::ExpectNearPeer(first.values, theirs[i].values, "ir-ctl");
       // The press again: with the toggle flipped (RC-5, RC-6 MCE), or
-      // the same frame after the silence in which a receiver sees the
+      // the same frame after the hold, in which a receiver sees the
       // button released.
       const IrSignal untoggled =
           protocols::ParseDefinition(run.definitions[i], false);
@@ -238,9 +238,8 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
         // A silence not made long enough is short by 100 ms or more.
         const int64_t silence =
             again.start_ns - (first.clock_read_ns + first.SignalNs());
-        EXPECT_GE(silence,
-                  int64_t{untoggled.durations.back()} * 1000 - 1000000);
-        EXPECT_GE(untoggled.durations.back(), 225000u);
+        EXPECT_GE(silence, int64_t{untoggled.hold_micros} * 1000 - 1000000);
+        EXPECT_GE(untoggled.hold_micros, 225000u);
       }
     }
   }
@@ -265,9 +264,12 @@ TEST(KeymapProgram, TheExampleSettingsSendTheirKeymapsKeys) {
   ASSERT_EQ(run.status, 0) << run.errors;
   const IrSignal expected = protocols::EncodeScancode("rc6_mce", 0x800f0401);
   std::string text = "carrier " + std::to_string(expected.carrier_hz) + "\n";
-  for (size_t i = 0; i < expected.durations.size(); ++i)
-    text += (i % 2 ? "space " : "pulse ") +
-            std::to_string(expected.durations[i]) + "\n";
+  // The run ends when a receiver has let go of the press.
+  std::vector<uint32_t> durations = expected.durations;
+  durations.back() = expected.hold_micros;
+  for (size_t i = 0; i < durations.size(); ++i)
+    text += (i % 2 ? "space " : "pulse ") + std::to_string(durations[i]) +
+            "\n";
   EXPECT_EQ(ReadFile(capture), text);
 }
 

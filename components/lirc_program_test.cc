@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +97,109 @@ TEST_F(LircProgram, TwoRunsStartedTogetherNeverInterleave) {
     EXPECT_EQ(writes[i].pid == writes[i - 1].pid, i != 6) << "write " << i;
 }
 
+// A run's presses at a receiver's pace, through both families: a press
+// follows the one before after that one's own frame period or gap, unless
+// it is the same frame again (no toggle told them apart: NEC, Sony, a
+// recording, an RC-5 toggle come round), which waits out the hold of the
+// one before (its repeat period plus 125 ms from its last pulse; a DELAY
+// in between counts toward it). The run ends only when the hold of its
+// last press is over, so a run right after it begins with a new press.
+TEST(PacedRun, WaitsOutTheHoldOnlyBeforeTheSameFrame) {
+  const std::vector<std::pair<std::string, std::string>> buttons = {
+      {"A", "nec:0x0401"},
+      {"B", "nec:0x0402"},
+      {"R", "rc5:0x1e01"},
+      {"S", "sony12:0x10001"},
+      {"P", "0000 006D 0002 0000 0156 00AB 0015 05E8"},
+      {"L", "+9000 -4500 +560 -560 +560 -40000"}};
+  const std::string list = "A,B,A,A,DELAY,A,R,R,B,R,S,S,B,S,P,P,L,B";
+  std::vector<IrSignal> presses;
+  {
+    bool toggle = false;
+    size_t at = 0;
+    while (at <= list.size()) {
+      const size_t comma = std::min(list.find(',', at), list.size());
+      const std::string token = list.substr(at, comma - at);
+      at = comma + 1;
+      if (token == "DELAY") continue;
+      for (const auto& [name, definition] : buttons)
+        if (name == token)
+          presses.push_back(protocols::ParseDefinition(definition, toggle));
+      toggle = !toggle;
+    }
+  }
+  std::string table = "[Box]\n", lines;
+  for (const auto& [name, definition] : buttons) {
+    table += name + " = " + definition + "\n";
+    lines += name + "=" + definition + "\n";
+  }
+  TempFolder folder;
+  WriteFile(folder / "signals.txt", table);
+  const testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
+  const EmulatedDevice device(behaviour);
+  const std::string families[] = {
+      "[General]\nPort=9\n[Buttons]\n" + lines,
+      "[General]\nRedRat3Name=" + device.Path() + "\nSignalDatabase=" +
+          (folder / "signals.txt") + "\nDeviceName=Box\n"};
+  testing::Silences silences(behaviour);
+  for (size_t family = 0; family < 2; ++family) {
+    const std::string& settings = families[family];
+    SCOPED_TRACE(settings.substr(0, 20));
+    device.ClearLog();
+    const std::string program =
+        LayOutProgram(folder / ("run" + std::to_string(family)), settings);
+    std::string output;
+    ASSERT_EQ(device.Run({program, list}, &output), 0) << output;
+    // CLOCK_MONOTONIC, as the device's log.
+    const int64_t exited =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const std::vector<WriteRecord> writes = device.Writes();
+    ASSERT_EQ(writes.size(), presses.size());
+    for (size_t i = 0; i < writes.size(); ++i) {
+      std::vector<uint32_t> frame = presses[i].durations;
+      const uint32_t gap = frame.back();
+      frame.pop_back();
+      EXPECT_EQ(writes[i].values, frame) << "press " << i;
+      if (i + 1 == writes.size()) {
+        // Timed from the program's clock reading, so a busy machine only
+        // makes it later.
+        EXPECT_GE(exited - writes[i].clock_read_ns - writes[i].SignalNs(),
+                  int64_t{presses[i].hold_micros} * 1000 - 1000000)
+            << "the run ended inside its last press's hold";
+        break;
+      }
+      std::vector<uint32_t> next = presses[i + 1].durations;
+      next.pop_back();
+      silences.Add(writes[i], writes[i + 1],
+                   next == frame ? presses[i].hold_micros : gap);
+    }
+  }
+  silences.Expect();
+}
+
+// The program started again as soon as it ended, as a channel-change
+// script calls it once per digit: the second run's press, the same frame
+// (each run begins with the toggle at 0), comes after the first's hold.
+TEST(PacedRun, ARunRightAfterAnotherBeginsWithANewPress) {
+  TempFolder folder;
+  const EmulatedDevice device;
+  const std::string program = LayOutProgram(
+      folder.Path(), "[General]\nPort=9\n[Buttons]\nR=rc5:0x1e01\n");
+  for (int run = 0; run < 2; ++run) {
+    std::string output;
+    ASSERT_EQ(device.Run({program, "R"}, &output), 0) << output;
+  }
+  const std::vector<WriteRecord> writes = device.Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  EXPECT_EQ(writes[1].values, writes[0].values);
+  EXPECT_GE(
+      writes[1].start_ns - writes[0].clock_read_ns - writes[0].SignalNs(),
+      int64_t{protocols::ParseDefinition("rc5:0x1e01").hold_micros} * 1000 -
+          1000000);
+}
+
 // What went on air, the silences between writes measured (in us): pulse,
 // space, ... as the writes and the waits between them make it. A silence
 // is measured as its sender times it: ours from its clock reading before
@@ -119,11 +224,12 @@ std::vector<int64_t> OnAir(const std::vector<WriteRecord>& writes,
 }
 
 // The same button again and again, sent straight to the device and into a
-// capture: both put on air the run's presses, toggles flipped from press
-// to press (RC-5, RC-6 MCE) and the silence after a press of a protocol
-// without one long enough for a receiver to see the button released
-// (NEC); the replay (ir-ctl, one gap between its files, their longest
-// silence) has no silence shorter.
+// capture, and a second run right after the first: both put on air the
+// run's presses, toggles flipped from press to press (RC-5, RC-6 MCE), the
+// same frame again (NEC; each run's first toggle) only after the hold of
+// the one before, a run's last press's hold before the next run; the
+// replay (ir-ctl, one gap between its files, their longest silence) has
+// no silence shorter.
 TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
   testing::DeviceBehaviour behaviour;
   behaviour.path = "/dev/lirc0";  // the one the replay command names
@@ -139,12 +245,21 @@ TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
     return "[General]\nRedRat3Name=" + name + "\nSignalDatabase=" +
            (folder / "signals.txt") + "\nDeviceName=Box\n";
   };
+  const std::string second_run = "N";
+  std::vector<IrSignal> presses;
+  for (size_t i = 0; i < definitions.size(); ++i)
+    presses.push_back(protocols::ParseDefinition(definitions[i], i % 2 == 1));
+  presses.push_back(protocols::ParseDefinition("nec:0x0401"));
   std::vector<int64_t> expected;
-  for (size_t i = 0; i < definitions.size(); ++i) {
-    const IrSignal press =
-        protocols::ParseDefinition(definitions[i], i % 2 == 1);
-    expected.insert(expected.end(), press.durations.begin(),
-                    press.durations.end());
+  for (size_t i = 0; i < presses.size(); ++i) {
+    std::vector<uint32_t> durations = presses[i].durations;
+    const bool run_ends = i + 1 == definitions.size();
+    if (run_ends || (i + 1 < presses.size() &&
+                     std::equal(durations.begin(), durations.end() - 1,
+                                presses[i + 1].durations.begin(),
+                                presses[i + 1].durations.end() - 1)))
+      durations.back() = presses[i].hold_micros;
+    expected.insert(expected.end(), durations.begin(), durations.end());
   }
   expected.pop_back();  // nothing follows the last silence
 
@@ -152,10 +267,12 @@ TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
                                             settings(device.Path()));
   std::string output;
   ASSERT_EQ(device.Run({program, list}, &output), 0) << output;
+  ASSERT_EQ(device.Run({program, second_run}, &output), 0) << output;
   const std::vector<int64_t> direct = OnAir(device.Writes(), false);
   const std::string capture = folder / "capture.txt";
   WriteFile(folder / "bin/zapline.ini", settings(capture));
   ASSERT_EQ(RunProgram({program, list}).status, 0);
+  ASSERT_EQ(RunProgram({program, second_run}).status, 0);
   device.ClearLog();
   ASSERT_EQ(device.Run({"sh", folder / "capture-replay.sh"}, &output), 0)
       << output;

@@ -58,7 +58,8 @@ TEST_F(Program, SendsEveryButtonIntoTheCaptureFile) {
             "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
             "pulse 8993\nspace 4497\npulse 552\nspace 39759\n"
             "pulse 9000\nspace 4500\npulse 560\nspace 560\npulse 560\n"
-            "space 40000\n");
+            // The run ends when a receiver has let go of its last press.
+            "space 250000\n");
 }
 
 TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
@@ -71,7 +72,7 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
   EXPECT_EQ(run.status, 1);
   // The button before it went out; the one after it did not.
   EXPECT_EQ(ReadFile(capture_),
-            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 40000\n");
+            "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 250000\n");
 
   // A RedRat2 port that is not there: no transmitter is listed on a build
   // machine, so the port object is asked for /dev/lirc999.

@@ -2,13 +2,14 @@
 
 #include <cerrno>
 
-#include "ir/protocols/scancode.h"
 
 namespace zapline::component {
 
 RedRat2Port::RedRat2Port(
     LONG number, std::unique_ptr<ir::transmitters::Transmitter> transmitter)
-    : number_(number), transmitter_(std::move(transmitter)) {}
+    : number_(number),
+      transmitter_(std::move(transmitter)),
+      presses_(*transmitter_) {}
 
 HRESULT RedRat2Port::GetPortNumber(LONG* number) {
   if (!number)
@@ -19,9 +20,7 @@ HRESULT RedRat2Port::GetPortNumber(LONG* number) {
 
 HRESULT RedRat2Port::SendSignal(BSTR definition) {
   return Guard([&] {
-    transmitter_->Send(
-        ir::protocols::ParseDefinition(Utf8(definition), toggle_));
-    toggle_ = !toggle_;
+    presses_.Press(Utf8(definition));
     return S_OK;
   });
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/com_object.h"
+#include "components/presses.h"
 #include "ir/transmitters/lirc_devices.h"
 #include "ir/transmitters/lirc_transmitter.h"
 #include "redrat2/redrat2_interfaces.h"
@@ -31,9 +32,8 @@ class RedRat2Port final : public Object<IRedRat2Port> {
  private:
   LONG number_;
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
-  // The toggle of the next press: the port's presses are a run's, each a
-  // new press to the receiver (ir::protocols::EncodeScancode).
-  bool toggle_ = false;
+  // After the transmitter: it ends first, waiting out its last hold.
+  Presses presses_;
 };
 
 // Opens /dev/lirc{number} as a port; `emitters` as for

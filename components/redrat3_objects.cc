@@ -1,7 +1,6 @@
 #include "components/redrat3_objects.h"
 
 #include "components/run_buttons.h"
-#include "ir/protocols/scancode.h"
 #include "ir/transmitters/lircd_client.h"
 
 namespace zapline::component {
@@ -24,7 +23,7 @@ std::string TakeErrorDescription() {
 
 RedRat3Device::RedRat3Device(
     std::unique_ptr<ir::transmitters::Transmitter> transmitter)
-    : transmitter_(std::move(transmitter)) {}
+    : transmitter_(std::move(transmitter)), presses_(*transmitter_) {}
 
 RedRat3Device::~RedRat3Device() {
   if (source_) source_->Release();
@@ -79,8 +78,7 @@ HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
     }
     const std::string text = Utf8(definition);
     SysFreeString(definition);
-    transmitter_->Send(ir::protocols::ParseDefinition(text, toggle_));
-    toggle_ = !toggle_;
+    presses_.Press(text);
     return S_OK;
   });
 }

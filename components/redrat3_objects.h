@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "components/com_object.h"
+#include "components/presses.h"
 #include "components/redrat3_device.h"
 #include "components/lircd_objects.h"
 #include "components/signal_source.h"
@@ -33,9 +34,8 @@ class RedRat3Device final : public RedRat3DeviceSlots {
  private:
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
   ISignalSource* source_ = nullptr;
-  // The toggle of the next press: the device's presses are a run's, each
-  // a new press to the receiver (ir::protocols::EncodeScancode).
-  bool toggle_ = false;
+  // After the transmitter: it ends first, waiting out its last hold.
+  Presses presses_;
 };
 
 class RedRat3Connections final : public Object<IRedRat3Connections> {

@@ -33,8 +33,7 @@ void ExpectNamesWhere(const ir::databases::DatabaseError& error) {
 }
 
 // A press of one frame: with CONST_LENGTH it lasts the gap exactly (the
-// header aside with NO_HEAD_REP); without, it ends on the gap. A remote
-// without toggle bits ends it on no less than kDefaultGapMicros instead.
+// header aside with NO_HEAD_REP); without, it ends on the gap.
 void CheckGap(const ir::databases::LircRemote& remote,
               const ir::databases::LircButton& button,
               const ir::IrSignal& signal) {
@@ -50,8 +49,6 @@ void CheckGap(const ir::databases::LircRemote& remote,
     if (remote.Has(ir::databases::kLircNoHeadRep) && !remote.raw) return;
     silence = remote.Gap() - frame;
   }
-  if (remote.toggle_bit_mask == 0 && silence < ir::kDefaultGapMicros)
-    silence = ir::kDefaultGapMicros;
   if (signal.durations.back() != silence) std::abort();
 }
 

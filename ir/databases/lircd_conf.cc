@@ -533,14 +533,9 @@ IrSignal LircdConf::Press(const std::string& remote_name,
   // cannot be sent (a frame longer than its CONST_LENGTH gap) when it is
   // pressed, and sends the remote's others.
   state.toggle = LircNextToggle(remote, state.toggle);
-  IrSignal press = EncodeLirc(remote, *button,
-                              LircPressSends(remote, *button, state.toggle),
-                              state.toggle, file_);
-  // Nothing in the next press tells it from this one held: it waits till
-  // a receiver has seen this one released.
-  if (remote.toggle_bit_mask == 0 && press.durations.back() < kDefaultGapMicros)
-    press.durations.back() = kDefaultGapMicros;
-  return press;
+  return EncodeLirc(remote, *button,
+                    LircPressSends(remote, *button, state.toggle),
+                    state.toggle, file_);
 }
 
 std::string LircdConf::PressDefinition(const std::string& device,

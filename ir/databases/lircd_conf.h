@@ -40,13 +40,11 @@ class LircdConf : public Database {
   static LircdConf Parse(const std::string& text, const std::string& file);
 
   // One press as lircd sends it for "irsend SEND_ONCE REMOTE BUTTON",
-  // but for the silence after it when the remote has no toggle bits: at
-  // least kDefaultGapMicros (ir/ir_signal.h) instead of its gap, so that
-  // the same button pressed again is a new press to a receiver. The first
-  // press of a remote checks the remote, so one LIRC cannot send at all
-  // fails before anything of it goes out; a button is encoded, and so
-  // checked, when it is pressed, as lircd refuses only the buttons it
-  // cannot send.
+  // ending on its gap. (Whoever sends it waits before the same frame
+  // again, when no toggle bit told the two apart.) The first press of a
+  // remote checks the remote, so one LIRC cannot send at all fails before
+  // anything of it goes out; a button is encoded, and so checked, when it
+  // is pressed, as lircd refuses only the buttons it cannot send.
   IrSignal Press(const std::string& remote, const std::string& button);
   std::string PressDefinition(const std::string& device,
                               const std::string& button) override;

@@ -208,9 +208,8 @@ TEST(LircdConf, TogglesBetweenPressesOfARun) {
 TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   const std::string codes = "  A 0x1\n";
   // A long gap: frames follow one another, each after its gap; the repeat
-  // frame is the remote's repeat pulse and space. The press ends on the
-  // silence a receiver sees the button released in, since the remote has
-  // no toggle bit to tell the next press of A from this one held.
+  // frame is the remote's repeat pulse and space. The press ends on its
+  // gap, as lircd ends it.
   LircdConf separate = LircdConf::Parse(
       Remote(std::string(kNec) + "  repeat 9000 2250\n  min_repeat 2\n",
              codes),
@@ -220,7 +219,7 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   EXPECT_EQ(std::vector<uint32_t>(press.durations.end() - 8,
                                   press.durations.end()),
             (std::vector<uint32_t>{9000, 2250, 560, 96190, 9000, 2250, 560,
-                                   kDefaultGapMicros}));
+                                   96190}));
   // A short gap: the frames go in one write, the frame's last space and
   // the gap between them.
   LircdConf joined = LircdConf::Parse(
@@ -231,7 +230,7 @@ TEST(LircdConf, SendsMinRepeatFramesSeparatelyOrInOneWrite) {
   EXPECT_EQ(joined.Press("box", "A").durations,
             (std::vector<uint32_t>{500, 500, 500, 500, 500, 500, 500,
                                    5000 + 1500, 500, 500, 500, 500, 500, 500,
-                                   500, kDefaultGapMicros}));
+                                   500, 5000}));
 }
 
 // A remote LIRC cannot send is refused at its first press, whichever
@@ -308,9 +307,9 @@ TEST(LircdConf, RefusesARawButtonThatCannotBeSentAlone) {
       "  name B\n  600 300 600\n"
       " end raw_codes\nend remote\n",
       "f.conf");
-  // Nothing toggles: each press ends on the release silence.
+  // Each press ends on the remote's gap.
   EXPECT_EQ(conf.Press("box", "A").durations,
-            (std::vector<uint32_t>{900, 450, 900, kDefaultGapMicros}));
+            (std::vector<uint32_t>{900, 450, 900, 100000}));
   const struct {
     const char* button;
     std::string message;
@@ -330,12 +329,11 @@ TEST(LircdConf, RefusesARawButtonThatCannotBeSentAlone) {
     }
   }
   EXPECT_EQ(conf.Press("box", "B").durations,
-            (std::vector<uint32_t>{600, 300, 600, kDefaultGapMicros}));
+            (std::vector<uint32_t>{600, 300, 600, 100000}));
 }
 
 // lircd sends a remote without a gap with no silence between its frames
-// and presses; Zapline keeps them apart with 100 ms of silence (the press
-// then ends on the release silence where nothing toggles).
+// and presses; Zapline keeps them apart with 100 ms of silence.
 TEST(LircdConf, SendsARemoteWithoutAGapWithASilenceAfterEachFrame) {
   for (const bool toggles : {false, true}) {
     SCOPED_TRACE(toggles ? "a toggle bit" : "no toggle bit");
@@ -353,7 +351,6 @@ TEST(LircdConf, SendsARemoteWithoutAGapWithASilenceAfterEachFrame) {
       expected.insert(expected.end(), frame.begin(), frame.end());
       expected.push_back(100000);
     }
-    if (!toggles) expected.back() = kDefaultGapMicros;
     EXPECT_EQ(conf.Press("box", "A").durations, expected);
   }
 }
@@ -392,12 +389,12 @@ TEST(LircdConf, IsTheDatabaseOfAFileWithBeginRemote) {
       protocols::ParseDefinition(database->PressDefinition("box", "A"));
   EXPECT_EQ(signal.durations.size(), 68u);
   // 0x20DF then 0x0001: 9 ones and 23 zeros after the header, then the
-  // trailing pulse, and the silence of a press without a toggle bit.
+  // trailing pulse, and the gap that keeps the frame length (CONST_LENGTH).
   uint64_t frame = 0;
   for (size_t i = 0; i + 1 < signal.durations.size(); ++i)
     frame += signal.durations[i];
   EXPECT_EQ(frame, 13500u + 9 * 2250 + 23 * 1120 + 560);
-  EXPECT_EQ(signal.durations.back(), kDefaultGapMicros);
+  EXPECT_EQ(frame + signal.durations.back(), 108000u);
 }
 
 }  // namespace

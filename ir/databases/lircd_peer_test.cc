@@ -10,7 +10,6 @@
 // The values are therefore compared one for one, the gaps included.
 
 #include <gtest/gtest.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -401,17 +400,8 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
       press_ends.push_back(ours.size());
       lircd.Press(c.device, button);
     }
-    // lircd ends a press on the remote's gap: where nothing toggles, the
-    // program waits longer, until a receiver has seen the button
-    // released (the next press may be the same button).
-    std::vector<uint32_t> theirs = lircd.Sent();
-    bool toggles = false;
-    for (const LircRemote& remote : conf.Remotes())
-      if (strcasecmp(remote.name.c_str(), c.device.c_str()) == 0)
-        toggles = remote.toggle_bit_mask != 0;
-    for (size_t end : press_ends)
-      if (!toggles && end <= theirs.size())
-        theirs[end - 1] = std::max(theirs[end - 1], kDefaultGapMicros);
+    // Each press ends on the remote's gap, as lircd ends it.
+    const std::vector<uint32_t> theirs = lircd.Sent();
     testing::ExpectNearPeer(ours, theirs, "lircd's");
   }
 }

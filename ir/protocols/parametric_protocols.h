@@ -48,9 +48,10 @@ class ParametricProtocol {
   ParametricProtocol(const std::string& name,
                      const std::map<std::string, int64_t>& parameters);
 
-  // One press of `scancode`, ending with kDefaultGapMicros of silence:
-  // no toggle bit is sent, so that silence tells a receiver the button
-  // was released before the next press.
+  // One press of `scancode`, ending with kDefaultGapMicros of silence,
+  // as no frame period is known; no toggle bit is sent, so the same key
+  // again waits out the hold (IrSignal::hold_micros, that of a protocol
+  // the kernel does not know).
   // Throws ParameterError (Parameter() "") for a scancode with more bits
   // than the protocol has, and for a signal CheckSignal refuses (halves
   // joined into a pulse longer than a transmitter sends, a pulse shorter

@@ -1,6 +1,5 @@
 #include "ir/protocols/protocols.h"
 
-#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace {
 
 // How a protocol tells a new press from a held button.
 enum class Toggle {
-  kNone,   // it does not: the silence after a press has to
+  kNone,   // it does not: the same button again is the same frame
   kFrame,  // a bit of the frame that is not part of the scancode
   // Bit 15 of an MCE frame: RC-6 mode 6A, 32 bits, 0x800f in bits 31-16
   // (the kernel reads any such frame as rc6_mce); other 32-bit frames
@@ -170,6 +169,14 @@ uint32_t ScancodeMask(const std::string& protocol) {
   return Lookup(protocol).mask;
 }
 
+uint32_t DecoderGapMicros(const std::string& protocol) {
+  return Lookup(protocol).min_gap_micros;
+}
+
+uint32_t ProtocolHoldMicros(const std::string& protocol) {
+  return HoldMicros(Lookup(protocol).repeat_period_micros);
+}
+
 IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
                         bool toggle) {
   const Protocol& protocol = Lookup(name);
@@ -195,13 +202,10 @@ IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
   uint64_t gap = protocol.min_gap_micros;
   if (protocol.period_micros > frame_micros + gap)
     gap = protocol.period_micros - frame_micros;
-  // The next press may be of the same button: without a toggle to tell,
-  // only a receiver that has seen this one released takes it for a new
-  // press.
-  if (!toggles)
-    gap = std::max<uint64_t>(
-        gap, ReleaseSilenceMicros(protocol.repeat_period_micros));
   signal.durations.push_back(static_cast<uint32_t>(gap));
+  // Whoever sends the presses waits this out only before the same frame
+  // again (a protocol without a toggle, or a toggle that came round).
+  signal.hold_micros = HoldMicros(protocol.repeat_period_micros);
   // The form is named only when the check fails (CheckSignal's message
   // then begins ": "): every press passes here.
   try {

@@ -45,6 +45,14 @@ const char* KernelProtocolName(const std::string& name);
 // DefinitionError for an unknown protocol.
 uint32_t ScancodeMask(const std::string& protocol);
 
+// The least silence after a frame of `protocol` before the kernel's
+// decoder takes it as complete, and the kernel's hold of its key after it
+// (HoldMicros of its repeat period): the shortest a receiver needs between
+// presses of other frames and of the same frame. Throws DefinitionError
+// for an unknown protocol.
+uint32_t DecoderGapMicros(const std::string& protocol);
+uint32_t ProtocolHoldMicros(const std::string& protocol);
+
 // One press of `scancode` in `protocol`: the frame as the kernel's own
 // encoder builds it, at the protocol's carrier. The durations alternate
 // pulse and space, beginning with a pulse; the final space is the silence
@@ -55,10 +63,10 @@ uint32_t ScancodeMask(const std::string& protocol);
 // from press to press, as a remote and lircd flip it. Where the protocol
 // has a toggle bit (RC-5 and its forms, RC-6 mode 0's trailer bit, bit 15
 // of an MCE frame, flipped from the scancode as given) it goes out with
-// it, so that the same button pressed twice is two presses to a receiver.
-// The others send the same frame either way, and end it on a silence of
-// at least ReleaseSilenceMicros (ir/ir_signal.h) of the kernel's repeat
-// period for the protocol, in which a receiver sees the button released.
+// it, so that the same button pressed twice is two frames to a receiver.
+// The others send the same frame either way. The signal's hold_micros is
+// HoldMicros (ir/ir_signal.h) of the kernel's repeat period for the
+// protocol: how long a receiver holds the button after this frame.
 // Throws DefinitionError for an unknown protocol, and for a scancode with
 // bits outside the protocol's (the message gives the range).
 IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode,

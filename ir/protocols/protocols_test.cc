@@ -252,41 +252,45 @@ TEST(ProtocolEncoders, KernelOnlyProtocolsWholeFrames) {
                                                        778})[i % 4]);
 }
 
-// A protocol with a toggle lets the next frame start one frame period
-// after this one began (RC-5 128 bit times, RC-6 106.6 ms), and never less
-// than the gap the kernel's decoder waits for. One without ends the press
-// on the kernel's repeat period for it plus the receiver timeout (125 ms),
-// after which the kernel has released the key: NEC 110 ms, Sony 100,
-// JVC, Sanyo and Sharp 125, RC-6 mode 6A, iMON and RC-MM 114.
-TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsPressesApart) {
+// The silence after a frame keeps the protocol's frame period (start to
+// start: RC-5 128 bit times, RC-6 106.6 ms, NEC 108, Sony 45, JVC 60) and
+// is never less than the gap the kernel's decoder waits for; whatever
+// button comes next. The hold, which only the same frame again waits
+// out, is the kernel's repeat period for the protocol plus the receiver
+// timeout (125 ms): NEC 110 ms, Sony 100, JVC, Sanyo and Sharp 125, RC-5,
+// RC-6, iMON and RC-MM 114.
+TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsTheFramePeriod) {
   const struct {
     const char* protocol;
     uint64_t scancode;
     uint64_t period;  // 0: the silence below is what counts
     uint32_t silence;
+    uint32_t hold;
     uint32_t carrier;
   } cases[] = {
-      {"rc5", 0x1e01, 113792, 0, 36000},
-      {"rc5x_20", 0x1f7f3f, 113792, 0, 36000},
-      {"rc5_sz", 0x2e01, 113792, 0, 36000},
-      {"rc6_0", 0x1234, 106560, 0, 36000},
-      {"rc6_mce", 0x800f0410, 106560, 0, 36000},
+      {"rc5", 0x1e01, 113792, 0, 239000, 36000},
+      {"rc5x_20", 0x1f7f3f, 113792, 0, 239000, 36000},
+      {"rc5_sz", 0x2e01, 113792, 0, 239000, 36000},
+      {"rc6_0", 0x1234, 106560, 0, 239000, 36000},
+      {"rc6_mce", 0x800f0410, 106560, 0, 239000, 36000},
       // 0x800f in bits 31-16 makes it an MCE frame, whatever its name.
-      {"rc6_6a_32", 0x800f0410, 106560, 0, 36000},
-      {"nec", 0x0401, 0, 235000, 38000},
-      {"necx", 0xffffff, 0, 235000, 38000},
-      {"nec32", 0, 0, 235000, 38000},
-      {"sanyo", 0x1fffff, 0, 250000, 38000},
-      {"sony12", 0, 0, 225000, 40000},
-      {"sony20", 0x1fff7f, 0, 225000, 40000},
-      {"jvc", 0xffff, 0, 250000, 38000},
-      {"sharp", 0x1fff, 0, 250000, 38000},
-      {"rc6_6a_20", 0x12345, 0, 239000, 36000},
-      {"rc6_6a_32", 0x12345678, 0, 239000, 36000},
+      {"rc6_6a_32", 0x800f0410, 106560, 0, 239000, 36000},
+      {"nec", 0x0401, 108000, 0, 235000, 38000},
+      {"necx", 0xffffff, 108000, 0, 235000, 38000},
+      {"nec32", 0, 108000, 0, 235000, 38000},
+      {"sanyo", 0x1fffff, 108000, 0, 250000, 38000},
+      {"sony12", 0, 45000, 0, 225000, 40000},
+      {"sony20", 0x1fff7f, 45000, 0, 225000, 40000},
+      // A frame too long for the period: the decoder's gap after it.
+      {"jvc", 0xffff, 0, 18375, 250000, 38000},
+      {"jvc", 0, 60000, 0, 250000, 38000},
+      {"sharp", 0x1fff, 0, 40000, 250000, 38000},
+      {"rc6_6a_20", 0x12345, 106560, 0, 239000, 36000},
+      {"rc6_6a_32", 0x12345678, 106560, 0, 239000, 36000},
       // Not an MCE frame: bit 15 is data to a receiver, so it stays.
-      {"rc6_mce", 0x12345678, 0, 239000, 36000},
-      {"imon", 0, 0, 239000, 38000},
-      {"rc_mm_32", 0xffffffff, 0, 239000, 36000},
+      {"rc6_mce", 0x12345678, 106560, 0, 239000, 36000},
+      {"imon", 0, 0, 63 * 416, 239000, 38000},
+      {"rc_mm_32", 0xffffffff, 27778, 0, 239000, 36000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.protocol) + " " + std::to_string(c.scancode));
@@ -294,16 +298,21 @@ TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsPressesApart) {
       const IrSignal signal = EncodeScancode(c.protocol, c.scancode, toggle);
       EXPECT_EQ(signal.carrier_hz, c.carrier);
       EXPECT_EQ(signal.duty_cycle_percent, 0u);
+      EXPECT_EQ(signal.hold_micros, c.hold);
       uint64_t total = 0;
       for (uint32_t micros : signal.durations) total += micros;
-      if (c.period != 0) {
+      if (c.period != 0)
         EXPECT_EQ(total, c.period);
-      } else {
+      else
         EXPECT_EQ(signal.durations.back(), c.silence);
-        EXPECT_EQ(signal, EncodeScancode(c.protocol, c.scancode))
-            << "a protocol without a toggle sends the same either way";
-      }
     }
+    const bool toggles = std::string(c.protocol).rfind("rc5", 0) == 0 ||
+                         std::string(c.protocol) == "rc6_0" ||
+                         c.scancode >> 16 == 0x800f;
+    EXPECT_EQ(EncodeScancode(c.protocol, c.scancode, true) ==
+                  EncodeScancode(c.protocol, c.scancode),
+              !toggles)
+        << "a protocol without a toggle sends the same either way";
   }
 }
 

@@ -421,7 +421,42 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
       files_.push_back(files[i]);
   }
   duty_cycle_ = duty_cycle;
+  ends_on_own_space_ = true;
   // Rewritten only when it changes: a new file, gap or duty cycle.
+  const std::string command = ReplayCommand();
+  if (command != replay_command_) {
+    WriteReplayFile(command);
+    replay_command_ = command;
+  }
+}
+
+void CaptureTransmitter::KeepQuiet(uint32_t micros) {
+  File& file = files_.back();
+  if (!ends_on_own_space_ || file.last_space >= micros) return;
+  const std::string line =
+      "space " + std::to_string(file.last_space) + file.newline;
+  const std::string longer = "space " + std::to_string(micros) + file.newline;
+  const bool first = files_.size() == 1;
+  const FdGuard other(first ? -1
+                            : open(file.path.c_str(), O_RDWR | O_CLOEXEC));
+  const int fd = first ? fd_.Get() : other.Get();
+  struct stat status;
+  std::string tail(line.size(), '\0');
+  if (fd < 0 || fstat(fd, &status) != 0)
+    throw TransmitError("cannot write to the capture file " + file.path +
+                        " (" + ErrnoText(errno) + ")", errno);
+  const off_t at = status.st_size - static_cast<off_t>(line.size());
+  if (at < 0 || pread(fd, tail.data(), tail.size(), at) !=
+                    static_cast<ssize_t>(tail.size()) ||
+      tail != line)
+    throw TransmitError("the capture file " + file.path + " was changed "
+                        "while this run wrote to it: name a new file", EIO);
+  if (ftruncate(fd, at) != 0)
+    throw TransmitError("cannot write to the capture file " + file.path +
+                        " (" + ErrnoText(errno) + ")", errno);
+  WriteAt(fd, file.path, longer, true);
+  file.micros += micros - file.last_space;
+  file.last_space = micros;
   const std::string command = ReplayCommand();
   if (command != replay_command_) {
     WriteReplayFile(command);

@@ -63,6 +63,10 @@ class CaptureTransmitter : public Transmitter {
   CaptureTransmitter& operator=(const CaptureTransmitter&) = delete;
 
   void Send(const IrSignal& signal) override;
+  // Lengthens the silence the last press of this run ended on, as the
+  // file holds it: a replay keeps the wait, and the next press (of this
+  // run or a later one) begins the next file.
+  void KeepQuiet(uint32_t micros) override;
   const std::string& Name() const override { return path_; }
 
   // The command line that replays everything captured so far.
@@ -96,6 +100,8 @@ class CaptureTransmitter : public Transmitter {
   std::vector<File> files_;
   uint32_t duty_cycle_ = 0;  // 0: no press gave one
   std::string replay_command_;  // as the replay file holds it now
+  // The last line of the last file is this run's "space N".
+  bool ends_on_own_space_ = false;
 };
 
 }  // namespace zapline::ir::transmitters

@@ -295,11 +295,17 @@ void LircTransmitter::Send(const IrSignal& signal) {
                           " pulses and spaces: try again");
     // The kernel returns after the signal, rounded up to its tick; the
     // silence is timed from when the light began.
-    SleepUntilNs(start + static_cast<int64_t>(length + piece.gap_after_micros) *
-                             1000);
+    last_pulse_end_ns_ = start + static_cast<int64_t>(length) * 1000;
+    SleepUntilNs(last_pulse_end_ns_ +
+                 static_cast<int64_t>(piece.gap_after_micros) * 1000);
     offset += piece.values.size() + 1;
     ++next;
   }
+}
+
+void LircTransmitter::KeepQuiet(uint32_t micros) {
+  if (last_pulse_end_ns_ != 0)
+    SleepUntilNs(last_pulse_end_ns_ + static_cast<int64_t>(micros) * 1000);
 }
 
 bool CanSendPulses(const std::string& path) {

@@ -54,6 +54,9 @@ class LircTransmitter : public Transmitter {
   // silence to its length against the clock. Returns when the press's
   // final silence is over.
   void Send(const IrSignal& signal) override;
+  // Sleeps till then, against the clock: a pause of the run in between
+  // (DELAY) counts.
+  void KeepQuiet(uint32_t micros) override;
   const std::string& Name() const override { return path_; }
 
   // Sets the emitters (see Open), under the lock.
@@ -74,6 +77,8 @@ class LircTransmitter : public Transmitter {
   // The values one write may hold: kMaxValuesPerWrite until the device
   // refuses a longer write, then kOldKernelMaxValuesPerWrite for the run.
   size_t max_values_;
+  // When the last press's last pulse ended (MonotonicNs); 0: none yet.
+  int64_t last_pulse_end_ns_ = 0;
 };
 
 // Whether `path` opens as a LIRC device that can send pulses.

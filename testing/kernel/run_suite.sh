@@ -13,7 +13,7 @@ mkdir -p "$work/results"
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log"
 status=0
 # Bounded: a guest that hangs ends the run as a failure.
-"$here/boot.sh" "$work" "${ZAPLINE_KERNEL_TIMEOUT:-600}" \
+"$here/boot.sh" "$work" "${ZAPLINE_KERNEL_TIMEOUT:-1200}" \
   python3 "$here/suite.py" "$work/prefix" "$work" "$@" || status=$?
 echo "guest console: $work/console.log"
 grep -E '^[a-z_]+: [0-9.]+ s$' "$work/console.log" || true

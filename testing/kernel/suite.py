@@ -240,6 +240,143 @@ def group_presses():
     results.done()
 
 
+# --- 0b. pacing: one run after another, other buttons between -------------
+
+LIRC_SET_REC_TIMEOUT = 0x40046918
+LIRC_GET_REC_TIMEOUT = 0x80046924
+DIGITS = "1234567890"
+
+
+def receiver_timeout(micros=None):
+    """Sets the receiver timeout of rc0 (LIRC_SET_REC_TIMEOUT) when given;
+    returns what it is."""
+    fd = os.open(rc.DEVICE, os.O_RDONLY)
+    try:
+        if micros is not None:
+            rc.fcntl.ioctl(fd, LIRC_SET_REC_TIMEOUT,
+                           rc.struct.pack("I", micros))
+        return rc.struct.unpack("I", rc.fcntl.ioctl(
+            fd, LIRC_GET_REC_TIMEOUT, b"\0" * 4))[0]
+    finally:
+        os.close(fd)
+
+
+def first_write(raw):
+    """The pulses and spaces of the first write heard (up to the timeout
+    rc-loopback ends it with), as raw timing text, the way a recording
+    of the button would hold them."""
+    values = raw[:raw.index(0)] if 0 in raw else raw
+    while values and values[0] < 0:
+        values = values[1:]
+    return " ".join(("+%d" if v > 0 else "-%d") % abs(v) for v in values)
+
+
+def run_shell(settings, command):
+    """`command` in a shell (the program as "$Z"), as a script would run
+    it; returns its messages and what the kernel heard."""
+    with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
+        out.write(settings)
+    receiver.settle()
+    receiver.clear()
+    done = rc.subprocess.run(["sh", "-c", command], stderr=rc.subprocess.PIPE,
+                             stdout=rc.subprocess.DEVNULL, text=True,
+                             timeout=60, env=dict(os.environ, Z=PROGRAM))
+    receiver.settle()
+    return done.stderr.strip(), receiver.take()
+
+
+def run_queued(settings, first, second):
+    """Two runs, the second started while the first sends and waiting for
+    the device (each run holds it from its first press to its end), so
+    that it sends the moment the first has ended: as a second run would
+    on a machine where a program starts in a few milliseconds, not the
+    guest's 100-200 ms. Returns their messages and what the kernel
+    heard."""
+    with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
+        out.write(settings)
+    receiver.settle()
+    receiver.clear()
+    runs = []
+    held = os.open(rc.DEVICE, os.O_WRONLY)
+    try:
+        rc.fcntl.flock(held, rc.fcntl.LOCK_EX)
+        runs.append(rc.subprocess.Popen(
+            [PROGRAM, first], stderr=rc.subprocess.PIPE,
+            stdout=rc.subprocess.DEVNULL, text=True))
+        time.sleep(1.0)  # started, and waiting for the device
+        runs.append(rc.subprocess.Popen(
+            [PROGRAM, second], stderr=rc.subprocess.PIPE,
+            stdout=rc.subprocess.DEVNULL, text=True))
+    finally:
+        os.close(held)  # the first takes it at once, the second later
+    messages = " ".join(run.communicate(timeout=60)[1].strip()
+                        for run in runs).strip()
+    receiver.settle()
+    return messages, receiver.take()
+
+
+def group_pacing():
+    """For each protocol: other buttons between presses of one (1,2,1 and
+    1,2,2), ten different digits in one run, two runs one right after the
+    other (1;1 and 1;2, and with the second waiting for the device as the
+    first sends), and a recording of a press pressed twice; heard
+    as key_down events, at the decoders' own receiver timeout and at
+    125 ms (the default of a driver that cannot set its own)."""
+    results = Results("pacing")
+    for text in PRESS_SCANCODES:
+        protocol, base = split(text)
+        codes = {digit: base + i for i, digit in enumerate(DIGITS)}
+        keymap = write(os.path.join(WORK, "pacing-%s.toml" % protocol),
+                       '[[protocols]]\nname = "pacing"\nprotocol = "%s"\n'
+                       '[protocols.scancodes]\n' % rc.DECODER[protocol] +
+                       "".join('%#x = "KEY_%s"\n' % (codes[d], d)
+                               for d in DIGITS))
+        buttons = {d: "%s:%#x" % (protocol, codes[d]) for d in DIGITS}
+        learned = None
+        for timeout in (None, 125000):
+            rc.load_keymap(keymap)
+            set_to = receiver_timeout(timeout)
+            where = "%s at %.1f ms" % (protocol, set_to / 1e3)
+            if learned is None:
+                _, (raw, _, _) = run_program(buttons_settings(**buttons), "1")
+                learned = first_write(raw)
+            settings = buttons_settings(L="carrier 38000 %s -40000" % learned,
+                                        **buttons)
+            for name, command, expected in (
+                    ("1,2,1", '"$Z" 1,2,1', "121"),
+                    ("1,2,2", '"$Z" 1,2,2', "122"),
+                    ("ten digits", '"$Z" ' + ",".join(DIGITS), DIGITS),
+                    ("1; 1", '"$Z" 1; "$Z" 1', "11"),
+                    ("1; 2", '"$Z" 1; "$Z" 2', "12"),
+                    # The first run's last press has the toggle of the
+                    # second's first: one frame, for every protocol.
+                    ("2,3,1; 1, the second run waiting", ("2,3,1", "1"),
+                     "2311"),
+                    ("2,3,1; 2, the second run waiting", ("2,3,1", "2"),
+                     "2312"),
+                    ("a recording of 1, twice", '"$Z" L,L', "11")):
+                start = time.monotonic()
+                if isinstance(command, tuple):
+                    messages, (_, decodes, keys) = run_queued(settings,
+                                                              *command)
+                else:
+                    messages, (_, decodes, keys) = run_shell(settings,
+                                                             command)
+                took = time.monotonic() - start
+                downs = [k.name for k in keys if k.value == 1]
+                want = ["KEY_" + d for d in expected]
+                failures = []
+                if messages:
+                    failures.append("the program said: " + messages)
+                if downs != want:
+                    failures.append("key_down %s, not %s" % (
+                        " ".join(downs), " ".join(want)))
+                results.case("%s: %s" % (where, name), failures,
+                             "sent: %s (%.1f s with settling)\n%s" % (
+                                 command, took, heard(decodes, keys)))
+    results.done()
+
+
 # --- 1. scancodes ------------------------------------------------------
 
 def group_scancodes():
@@ -382,37 +519,58 @@ def group_lirc_remotes():
 
 def group_captures():
     results = Results("captures")
-    rc.enable(*sorted(set(rc.DECODER.values())))
+    keymap = write(os.path.join(WORK, "capture-keys.toml"), "".join(
+        '[[protocols]]\nname = "%s"\nprotocol = "%s"\n%s'
+        '[protocols.scancodes]\n%#x = "%s"\n' % (
+            name, decoder, variant, scancode, key)
+        for name, decoder, variant, scancode, key in (
+            ("a", "nec", "", 0x401, "KEY_1"),
+            ("b", "rc-5", "", 0x1e01, "KEY_2"),
+            ("c", "rc-6", 'variant = "rc6_mce"\n', 0x800f0410, "KEY_3"),
+            ("d", "sony", 'variant = "sony12"\n', 0x10001, "KEY_4"))))
+    rc.load_keymap(keymap)
     database = write(os.path.join(WORK, "capture-signals.txt"),
                      "[box]\nA = nec:0x401\nB = rc5:0x1e01\n"
                      "C = rc6_mce:0x800f0410\nD = sony12:0x10001\n"
                      "E = carrier 38000 +9000 -4500 +560 -560 +560 -1690 "
                      "+560 -40000\n")
     folder = os.path.join(WORK, "capture")
-    for buttons in ("A,B,C,D", "A,A,DELAY,B,B,C,E,D,A"):
+    # One run each, then two runs one right after the other.
+    for runs in (["A,B,C,D"], ["A,A,DELAY,B,B,C,E,D,A"], ["A", "A"],
+                 ["E", "E"], ["B", "B"]):
+        buttons = "; ".join(runs)
+        command = "; ".join('"$Z" ' + run for run in runs)
         if os.path.isdir(folder):
             for old in glob.glob(folder + "/*"):
                 os.remove(old)
         os.makedirs(folder, exist_ok=True)
         capture = os.path.join(folder, "zapline-capture.txt")
-        messages, (_, direct, _) = run_program(
-            database_settings(database, "box"), buttons)
-        captured, _ = run_program(
-            database_settings(database, "box", capture), buttons)
+        messages, (_, direct, direct_keys) = run_shell(
+            database_settings(database, "box"), command)
+        captured, _ = run_shell(
+            database_settings(database, "box", capture), command)
         script = capture[:-len(".txt")] + "-replay.sh"
-        _, replayed, _ = by_kernel(lambda: rc.run("sh", script))
+        _, replayed, replayed_keys = by_kernel(lambda: rc.run("sh", script))
         failures = []
         for said in (messages, captured):
             if said:
                 failures.append("the program said: " + said)
         if [d.key() for d in replayed] != [d.key() for d in direct]:
             failures.append("the replay decodes otherwise than the run")
+        # Presses of the same frame are files of their own, the hold
+        # between them: the replay's writes are heard as the presses were.
+        downs = [[k.name for k in keys if k.value == 1]
+                 for keys in (direct_keys, replayed_keys)]
+        if downs[0] != downs[1]:
+            failures.append("the replay is heard as other presses")
         with open(script) as text:
             command = text.read().strip().splitlines()[-1]
         results.case(buttons, failures,
-                     "direct:   %s\nreplayed: %s\ncommand: %s" % (
+                     "direct:   %s\nreplayed: %s\nkeys: %s / %s\n"
+                     "command: %s" % (
                          " ".join(d.key() for d in direct),
-                         " ".join(d.key() for d in replayed), command))
+                         " ".join(d.key() for d in replayed),
+                         " ".join(downs[0]), " ".join(downs[1]), command))
     results.done()
 
 
@@ -514,7 +672,8 @@ def group_driver():
     results.done()
 
 
-GROUPS = {"presses": group_presses, "scancodes": group_scancodes,
+GROUPS = {"presses": group_presses, "pacing": group_pacing,
+          "scancodes": group_scancodes,
           "keymaps": group_keymaps, "lirc_remotes": group_lirc_remotes,
           "captures": group_captures, "driver": group_driver}
 
