@@ -59,6 +59,7 @@ struct ProgramRun {
   std::string errors;  // what it wrote on standard error, when kept
   std::chrono::steady_clock::duration took{};
   double cpu_seconds = 0;  // user and system
+  long max_rss_kb = 0;     // its most resident memory
 };
 
 // Runs `argv` (argv[0] the program's path) and waits for it: standard input
@@ -92,6 +93,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& argv,
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.cpu_seconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 +
                       usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+    run.max_rss_kb = usage.ru_maxrss;
   }
   if (!errors_file.empty()) run.errors = ReadFile(errors_file);
   return run;

@@ -353,7 +353,7 @@ std::optional<Place> StrayNonAscii(const std::string& text) {
 
 }  // namespace
 
-bool LooksLikeKeymap(const std::string& text) {
+bool LooksLikeKeymap(std::string_view text) {
   // A line that, its spaces and tabs left out, begins with [[protocols]];
   // matched in place, since any database's every line is looked at.
   static const char kHeading[] = "[[protocols]]";

@@ -22,6 +22,8 @@ namespace zapline::ir::databases {
 std::unique_ptr<Database> LoadDatabase(const std::string& path);
 std::unique_ptr<Database> ParseDatabase(std::string text,
                                         const std::string& file);
+std::unique_ptr<Database> ParseDatabase(FileText text,
+                                        const std::string& file);
 
 }  // namespace zapline::ir::databases
 

@@ -17,21 +17,21 @@ bool Blank(char c) {
 }
 
 // The text [at, end) of `text` without its blanks on either side.
-void TrimRange(const std::string& text, size_t* at, size_t* end) {
+void TrimRange(std::string_view text, size_t* at, size_t* end) {
   while (*at < *end && Blank(text[*at])) ++*at;
   while (*end > *at && Blank(text[*end - 1])) --*end;
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
   size_t at = 0, end = text.size();
   TrimRange(text, &at, &end);
-  return text.substr(at, end - at);
+  return std::string(text.substr(at, end - at));
 }
 
 // The lines of a text, as getline splits them, each trimmed.
 class Lines {
  public:
-  explicit Lines(const std::string& text) : text_(text) {}
+  explicit Lines(std::string_view text) : text_(text) {}
   // The next line's trimmed text [*at, *end) and where its raw text ends;
   // false at the end of the text.
   bool Next(size_t* at, size_t* end, size_t* raw_end) {
@@ -50,23 +50,23 @@ class Lines {
   size_t Position() const { return next_; }
 
  private:
-  const std::string& text_;
+  std::string_view text_;
   size_t next_ = 0;
 };
 
 // Comment lines and blank ones, which neither begin nor end a signal.
-bool Skipped(const std::string& text, size_t at, size_t end) {
+bool Skipped(std::string_view text, size_t at, size_t end) {
   return at == end || text[at] == '#' || text[at] == ';';
 }
 
 }  // namespace
 
-SignalDatabase SignalDatabase::Parse(std::string text,
+SignalDatabase SignalDatabase::Parse(FileText text,
                                      const std::string& file) {
   SignalDatabase database;
   database.file_ = file;
   database.text_ = std::move(text);
-  const std::string& t = database.text_;
+  const std::string_view t = database.text_.text;
   // One pass over the lines: their layout is checked and the signals'
   // places noted, nothing decoded.
   std::map<std::string, int> device_lines;
@@ -110,7 +110,7 @@ SignalDatabase SignalDatabase::Parse(std::string text,
     if (!found) {
       if (!open_entry)
         throw LineError(file, number,
-                        Quoted(t.substr(at, end - at)) +
+                        Quoted(std::string(t.substr(at, end - at))) +
                             " is neither a device ([Name]) nor a signal "
                             "(name = definition)");
       open_entry->definition_end = end;
@@ -122,14 +122,14 @@ SignalDatabase SignalDatabase::Parse(std::string text,
     TrimRange(t, &name_at, &name_end);
     if (database.devices_.empty())
       throw LineError(file, number,
-                      "signal " + Quoted(t.substr(name_at, name_end - name_at)) +
+                      "signal " + Quoted(std::string(t.substr(name_at, name_end - name_at))) +
                           " comes before any device: put a line such as "
                           "[SkyBox] above it");
     if (name_at == name_end)
       throw LineError(file, number, "a signal needs a name before \"=\"");
     if (std::memchr(t.data() + name_at, ',', name_end - name_at))
       throw LineError(file, number,
-                      "signal " + Quoted(t.substr(name_at, name_end - name_at)) +
+                      "signal " + Quoted(std::string(t.substr(name_at, name_end - name_at))) +
                           " has a comma in its name, which the button "
                           "list cannot give");
     Entry entry;
@@ -152,37 +152,38 @@ SignalDatabase SignalDatabase::Parse(std::string text,
 }
 
 SignalDatabase SignalDatabase::Load(const std::string& path) {
-  return Parse(ReadWholeFile(path, "signal database"), path);
+  return Parse(MapWholeFile(path, "signal database"), path);
 }
 
 std::string SignalDatabase::DefinitionText(const Entry& entry) const {
+  const std::string_view text = text_.text;
   // Its first line after "=", then each line that goes on with it, one
   // blank between them.
-  const void* stop = std::memchr(text_.data() + entry.definition_at, '\n',
+  const void* stop = std::memchr(text.data() + entry.definition_at, '\n',
                                  entry.definition_end - entry.definition_at);
   size_t end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
-                                          text_.data())
+                                          text.data())
                     : entry.definition_end;
   size_t at = entry.definition_at;
-  TrimRange(text_, &at, &end);
-  std::string definition = text_.substr(at, end - at);
+  TrimRange(text, &at, &end);
+  std::string definition(text.substr(at, end - at));
   size_t next = end;
   while (next < entry.definition_end) {
-    const void* line_end = std::memchr(text_.data() + next, '\n',
+    const void* line_end = std::memchr(text.data() + next, '\n',
                                        entry.definition_end - next);
     if (!line_end) break;
     at = static_cast<size_t>(static_cast<const char*>(line_end) -
-                             text_.data()) + 1;
-    const void* stop_at = std::memchr(text_.data() + at, '\n',
-                                      text_.size() - at);
+                             text.data()) + 1;
+    const void* stop_at = std::memchr(text.data() + at, '\n',
+                                      text.size() - at);
     end = stop_at ? static_cast<size_t>(static_cast<const char*>(stop_at) -
-                                        text_.data())
-                  : text_.size();
+                                        text.data())
+                  : text.size();
     next = end;
-    TrimRange(text_, &at, &end);
-    if (Skipped(text_, at, end)) continue;
+    TrimRange(text, &at, &end);
+    if (Skipped(text, at, end)) continue;
     definition += ' ';
-    definition.append(text_, at, end - at);
+    definition.append(text, at, end - at);
   }
   return Trim(definition);
 }
@@ -206,11 +207,13 @@ const SignalDatabase::Signal& SignalDatabase::Find(
     throw DatabaseError("device " + Quoted(device) + " not found in " + file_ +
                         ", which has " + known);
   }
+  const std::string_view text = text_.text;
   size_t index = found->end;
   for (size_t i = found->first; i < found->end; ++i) {
     const Entry& entry = entries_[i];
     if (entry.name_size == signal.size() &&
-        text_.compare(entry.name_at, entry.name_size, signal) == 0) {
+        text[entry.name_at] == signal[0] &&
+        text.compare(entry.name_at, entry.name_size, signal) == 0) {
       index = i;
       break;
     }
@@ -234,8 +237,8 @@ const SignalDatabase::Signal& SignalDatabase::Find(
   }
   for (size_t i = index + 1; i < found->end; ++i) {
     const Entry& twin = entries_[i];
-    if (twin.name_size == signal.size() &&
-        text_.compare(twin.name_at, twin.name_size, signal) == 0)
+    if (twin.name_size == signal.size() && text[twin.name_at] == signal[0] &&
+        text.compare(twin.name_at, twin.name_size, signal) == 0)
       throw LineError(file_, twin.line,
                       "signal " + Quoted(signal) + " of device " +
                           Quoted(device) + " appears twice (first at line " +
@@ -255,8 +258,8 @@ std::vector<std::string> SignalDatabase::SignalNames(
   std::vector<std::string> names;
   if (const Device* found = FindDevice(device))
     for (size_t i = found->first; i < found->end; ++i)
-      names.push_back(
-          text_.substr(entries_[i].name_at, entries_[i].name_size));
+      names.emplace_back(
+          text_.text.substr(entries_[i].name_at, entries_[i].name_size));
   return names;
 }
 

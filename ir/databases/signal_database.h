@@ -29,7 +29,10 @@ class SignalDatabase : public Database {
   };
 
   // Reads `text`; `file` names it in messages. Throws DatabaseError.
-  static SignalDatabase Parse(std::string text, const std::string& file);
+  static SignalDatabase Parse(FileText text, const std::string& file);
+  static SignalDatabase Parse(std::string text, const std::string& file) {
+    return Parse(OwnedText(std::move(text)), file);
+  }
   // Reads the file at `path`. Throws DatabaseError.
   static SignalDatabase Load(const std::string& path);
 
@@ -66,7 +69,7 @@ class SignalDatabase : public Database {
   std::string DefinitionText(const Entry& entry) const;
 
   std::string file_;
-  std::string text_;
+  FileText text_;
   std::vector<Device> devices_;
   std::vector<Entry> entries_;
   mutable std::map<size_t, Signal> decoded_;  // by entry
