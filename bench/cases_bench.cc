@@ -170,16 +170,21 @@ bool Databases() {
       "bare start's memory |\n"
       "| --- | --- | --- | --- | --- | --- | --- |\n");
   for (size_t entries : {size_t{10}, size_t{1000}, size_t{100000}}) {
-    std::string text = "[Box]\n";
-    for (size_t i = 0; i < entries; ++i)
-      text += "b" + std::to_string(i) + " = " +
-              NecPronto(static_cast<uint8_t>(i >> 8),
-                        static_cast<uint8_t>(i)) + "\n";
-    const Prefix prefix(text);
-    const double file_mb = static_cast<double>(text.size()) / (1024 * 1024);
-    // Freed before the runs: a child started by posix_spawn shares this
-    // process's memory until it executes, and would count it as its own.
-    std::string().swap(text);
+    // Written a line at a time: a child started by posix_spawn shares
+    // this process's memory until it executes, and counts the most this
+    // process ever held as its own.
+    const Prefix prefix("");
+    {
+      std::FILE* file = std::fopen(prefix.database.c_str(), "w");
+      std::fputs("[Box]\n", file);
+      for (size_t i = 0; i < entries; ++i)
+        std::fprintf(file, "b%zu = %s\n", i,
+                     NecPronto(static_cast<uint8_t>(i >> 8),
+                               static_cast<uint8_t>(i)).c_str());
+      std::fclose(file);
+    }
+    const double file_mb =
+        static_cast<double>(fs::file_size(prefix.database)) / (1024 * 1024);
     const std::string button = "b" + std::to_string(entries / 2);
     Runs bare, run;
     for (int i = 0; i < g_pairs; ++i) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "ir/definition.h"
 #include "ir/duration_text.h"
@@ -51,14 +52,14 @@ std::string ShellWord(const std::string& word) {
 
 // The number at `at` in `text`, moving `at` past it; false when there is
 // none, or one of more digits than a value has.
-bool ReadNumber(const std::string& text, size_t* at, uint32_t* number) {
+bool ReadNumber(std::string_view text, size_t* at, uint32_t* number) {
   size_t end = *at;
+  uint64_t value = 0;
   while (end < text.size() && end - *at <= 9 && text[end] >= '0' &&
          text[end] <= '9')
-    ++end;
-  if (end == *at || end - *at > 9) return false;
-  *number = static_cast<uint32_t>(std::strtoul(text.c_str() + *at, nullptr,
-                                               10));
+    value = value * 10 + static_cast<uint64_t>(text[end++] - '0');
+  if (end == *at || end - *at > 9 || value > 0xffffffffu) return false;
+  *number = static_cast<uint32_t>(value);
   *at = end;
   return true;
 }
@@ -240,39 +241,53 @@ bool CaptureTransmitter::ReadReplayFile() {
   const std::string text = ReadText(replay.Get(), name);
   // Its last line, the command; the path in the comments above it could
   // hold anything.
-  std::string line = text;
-  while (!line.empty() && line.back() == '\n') line.pop_back();
-  line.erase(0, line.rfind('\n') + 1);
-  // The duty cycle an earlier run recorded lives in its command line.
-  const size_t duty_at = line.find(" -D ");
-  if (duty_at != std::string::npos && duty_at < line.find(" --send "))
+  size_t line_end = text.size();
+  while (line_end > 0 && text[line_end - 1] == '\n') --line_end;
+  const void* newline = memrchr(text.data(), '\n', line_end);
+  const size_t line_at =
+      newline ? static_cast<size_t>(static_cast<const char*>(newline) -
+                                    text.data()) + 1
+              : 0;
+  const std::string_view line(text.data() + line_at, line_end - line_at);
+  // The duty cycle an earlier run recorded lives in its command line,
+  // before the files.
+  const size_t duty_at = line.substr(0, line.find(" --send ")).find(" -D ");
+  if (duty_at != std::string::npos)
     command_.duty_cycle = static_cast<uint32_t>(
-        std::strtoul(line.c_str() + duty_at + 4, nullptr, 10));
+        std::strtoul(text.c_str() + line_at + duty_at + 4, nullptr, 10));
 
-  // The command as this Zapline writes it, for some number of files.
+  // The command as this Zapline writes it, for some number of files,
+  // matched in place: the command of a large capture is long.
   Command named;
   const std::string start = std::string("ir-ctl -d ") + kReplayDevice;
-  if (line.compare(0, start.size(), start) != 0) return false;
+  const std::string first_word = " --send " + ShellWord(path_);
+  const std::string head = " --send " + word_head_;
+  if (line.substr(0, start.size()) != start) return false;
   size_t at = start.size();
-  if (line.compare(at, 4, " -D ") == 0) {
-    at += 4;
-    if (!ReadNumber(line, &at, &named.duty_cycle) || named.duty_cycle == 0)
-      return false;
-  }
-  bool gap = false;
-  if (line.compare(at, 4, " -g ") == 0) {
-    at += 4;
-    if (!ReadNumber(line, &at, &named.gap)) return false;
-    gap = true;
-  }
-  while (at < line.size()) {
-    const std::string word = SendWords(named.files + 1, named.files + 1);
-    if (line.compare(at, word.size(), word) != 0) return false;
+  const auto takes = [&](const std::string& word) {
+    if (line.substr(at, word.size()) != word) return false;
     at += word.size();
+    return true;
+  };
+  if (takes(" -D ") &&
+      (!ReadNumber(line, &at, &named.duty_cycle) || named.duty_cycle == 0))
+    return false;
+  const bool gap = takes(" -g ");
+  if (gap && !ReadNumber(line, &at, &named.gap)) return false;
+  if (!takes(first_word)) return false;
+  named.files = 1;
+  while (at < line.size()) {
+    uint32_t number = 0;
+    if (!takes(head) || !ReadNumber(line, &at, &number) ||
+        number != named.files + 1 || !takes(word_tail_))
+      return false;
     ++named.files;
   }
-  if (named.files == 0 || gap != (named.files > 1)) return false;
-  if (text != ReplayHeader() + line + "\n") return false;
+  if (gap != (named.files > 1)) return false;
+  const std::string header = ReplayHeader();
+  if (line_at != header.size() || text.size() != line_end + 1 ||
+      text.compare(0, header.size(), header) != 0)
+    return false;
   replayed_ = named;
   replay_size_ = text.size();
   return true;
