@@ -1,9 +1,12 @@
 #include "ir/databases/signal_database.h"
 
 #include <algorithm>
+#include <strings.h>
+
 #include <cstring>
 #include <utility>
 
+#include "ir/databases/keymap.h"
 #include "ir/protocols/scancode.h"
 #include "ir/text.h"
 
@@ -32,10 +35,11 @@ std::string Trim(std::string_view text) {
 class Lines {
  public:
   explicit Lines(std::string_view text) : text_(text) {}
-  // The next line's trimmed text [*at, *end) and where its raw text ends;
-  // false at the end of the text.
-  bool Next(size_t* at, size_t* end, size_t* raw_end) {
+  // The next line's trimmed text [*at, *end), where its raw text began
+  // and where it ends; false at the end of the text.
+  bool Next(size_t* at, size_t* end, size_t* raw_at, size_t* raw_end) {
     if (next_ >= text_.size()) return false;
+    *raw_at = next_;
     const void* stop =
         std::memchr(text_.data() + next_, '\n', text_.size() - next_);
     *raw_end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
@@ -61,8 +65,19 @@ bool Skipped(std::string_view text, size_t at, size_t end) {
 
 }  // namespace
 
-SignalDatabase SignalDatabase::Parse(FileText text,
-                                     const std::string& file) {
+void LineStarts::Look(std::string_view line) {
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+    ++first;
+  line.remove_prefix(first);
+  if (line.size() >= 5 && strncasecmp(line.data(), "begin", 5) == 0 &&
+      (line.size() == 5 || line[5] == ' ' || line[5] == '\t'))
+    maybe_lirc = true;
+  if (!line.empty() && line[0] == '[' && LooksLikeKeymap(line)) keymap = true;
+}
+
+SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
+                                     LineStarts* starts) {
   SignalDatabase database;
   database.file_ = file;
   database.text_ = std::move(text);
@@ -71,11 +86,15 @@ SignalDatabase SignalDatabase::Parse(FileText text,
   // places noted, nothing decoded.
   std::map<std::string, int> device_lines;
   Entry* open_entry = nullptr;  // the signal whose definition may go on
+  // Most signals take a line or two: room enough for most files, and
+  // memory untouched is not taken.
+  database.entries_.reserve(t.size() / 64 + 16);
   Lines lines(t);
-  size_t at, end, raw_end;
+  size_t at, end, raw_at, raw_end;
   int number = 0;
-  while (lines.Next(&at, &end, &raw_end)) {
+  while (lines.Next(&at, &end, &raw_at, &raw_end)) {
     ++number;
+    if (starts) starts->Look(t.substr(raw_at, raw_end - raw_at));
     if (Skipped(t, at, end)) continue;
 
     if (t[at] == '[') {
@@ -211,8 +230,9 @@ const SignalDatabase::Signal& SignalDatabase::Find(
   size_t index = found->end;
   for (size_t i = found->first; i < found->end; ++i) {
     const Entry& entry = entries_[i];
+    // The last characters first: names of one remote tend to begin alike.
     if (entry.name_size == signal.size() &&
-        text[entry.name_at] == signal[0] &&
+        text[entry.name_at + entry.name_size - 1] == signal.back() &&
         text.compare(entry.name_at, entry.name_size, signal) == 0) {
       index = i;
       break;
@@ -237,7 +257,8 @@ const SignalDatabase::Signal& SignalDatabase::Find(
   }
   for (size_t i = index + 1; i < found->end; ++i) {
     const Entry& twin = entries_[i];
-    if (twin.name_size == signal.size() && text[twin.name_at] == signal[0] &&
+    if (twin.name_size == signal.size() &&
+        text[twin.name_at + twin.name_size - 1] == signal.back() &&
         text.compare(twin.name_at, twin.name_size, signal) == 0)
       throw LineError(file_, twin.line,
                       "signal " + Quoted(signal) + " of device " +

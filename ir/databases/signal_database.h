@@ -4,12 +4,23 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ir/databases/database.h"
 #include "ir/ir_signal.h"
 
 namespace zapline::ir::databases {
+
+// What the lines of a text tell of its format beyond our own: whether one
+// is a keymap's [[protocols]] heading, and whether one begins with the
+// word "begin" in any case, as a LIRC remote file's "begin remote" does.
+struct LineStarts {
+  bool keymap = false;
+  bool maybe_lirc = false;
+  // Looks at one line, its line end left out.
+  void Look(std::string_view line);
+};
 
 // The signal database, a text format of our own (docs/signal-database.md):
 //   # comment            ; comment too
@@ -29,7 +40,10 @@ class SignalDatabase : public Database {
   };
 
   // Reads `text`; `file` names it in messages. Throws DatabaseError.
-  static SignalDatabase Parse(FileText text, const std::string& file);
+  // `starts`, when given, is told of every line (the same pass serves
+  // telling the format).
+  static SignalDatabase Parse(FileText text, const std::string& file,
+                              LineStarts* starts = nullptr);
   static SignalDatabase Parse(std::string text, const std::string& file) {
     return Parse(OwnedText(std::move(text)), file);
   }
