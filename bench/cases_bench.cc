@@ -92,6 +92,25 @@ bool Run(const std::vector<std::string>& argv, int status, Runs* runs) {
   return true;
 }
 
+// 10000 as "10,000".
+std::string Count(size_t n) {
+  std::string text = std::to_string(n);
+  for (size_t at = text.size(); at > 3; at -= 3) text.insert(at - 3, ",");
+  return text;
+}
+
+// A file's size as a table shows it.
+std::string Size(uintmax_t bytes) {
+  char text[32];
+  if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%.1f KB",
+                  static_cast<double>(bytes) / 1024);
+  else
+    std::snprintf(text, sizeof text, "%.1f MB",
+                  static_cast<double>(bytes) / (1024 * 1024));
+  return text;
+}
+
 std::string List(size_t presses) {
   std::string list;
   for (size_t i = 0; i < presses; ++i)
@@ -122,8 +141,9 @@ bool Capture() {
     }
     if (presses == 1000) thousand = run.Ms();
     if (presses == 10000) ten_thousand = run.Ms();
-    std::printf("| %zu | %.2f ms | %.2f ms | %.2f× |\n", presses, run.Ms(),
-                bare.Ms(), run.Ms() / bare.Ms());
+    std::printf("| %s | %.2f ms | %.2f ms | %.2f× |\n",
+                Count(presses).c_str(), run.Ms(), bare.Ms(),
+                run.Ms() / bare.Ms());
   }
   std::printf("\n10,000 presses take %.1f× what 1,000 do.\n\n",
               ten_thousand / thousand);
@@ -154,9 +174,10 @@ bool Capture() {
       return false;
   }
   std::printf(
-      "`1,2,3` into a capture earlier runs left with %zu files (3,000 "
+      "`1,2,3` into a capture earlier runs left with %s files (3,000 "
       "presses): %.2f ms, beside %.2f ms into a fresh capture, %.2f×.\n\n",
-      files, earlier.Ms(), fresh.Ms(), earlier.Ms() / fresh.Ms());
+      Count(files).c_str(), earlier.Ms(), fresh.Ms(),
+      earlier.Ms() / fresh.Ms());
   return true;
 }
 
@@ -183,8 +204,7 @@ bool Databases() {
                                static_cast<uint8_t>(i)).c_str());
       std::fclose(file);
     }
-    const double file_mb =
-        static_cast<double>(fs::file_size(prefix.database)) / (1024 * 1024);
+    const uintmax_t file_size = fs::file_size(prefix.database);
     const std::string button = "b" + std::to_string(entries / 2);
     Runs bare, run;
     for (int i = 0; i < g_pairs; ++i) {
@@ -193,9 +213,9 @@ bool Databases() {
           !Run({prefix.program, button}, 0, &run))
         return false;
     }
-    std::printf("| %zu | %.2f MB | %.2f ms | %.2f ms | %.2f× | %.1f MB | "
+    std::printf("| %s | %s | %.2f ms | %.2f ms | %.2f× | %.1f MB | "
                 "%.1f MB |\n",
-                entries, file_mb,
+                Count(entries).c_str(), Size(file_size).c_str(),
                 run.Ms(), bare.Ms(), run.Ms() / bare.Ms(), run.RssMb(),
                 bare.RssMb());
   }
