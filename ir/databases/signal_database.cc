@@ -85,7 +85,9 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
   // One pass over the lines: their layout is checked and the signals'
   // places noted, nothing decoded.
   std::map<std::string, int> device_lines;
-  Entry* open_entry = nullptr;  // the signal whose definition may go on
+  // The signal whose definition may go on, by its place in entries_.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t open_entry = kNone;
   // Most signals take a line or two: room enough for most files, and
   // memory untouched is not taken.
   database.entries_.reserve(t.size() / 64 + 16);
@@ -98,7 +100,7 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
     if (Skipped(t, at, end)) continue;
 
     if (t[at] == '[') {
-      open_entry = nullptr;
+      open_entry = kNone;
       if (t[end - 1] != ']')
         throw LineError(file, number,
                         "a device line must end with \"]\", as in "
@@ -127,28 +129,29 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
 
     const void* found = std::memchr(t.data() + at, '=', end - at);
     if (!found) {
-      if (!open_entry)
+      if (open_entry == kNone)
         throw LineError(file, number,
                         Quoted(std::string(t.substr(at, end - at))) +
                             " is neither a device ([Name]) nor a signal "
                             "(name = definition)");
-      open_entry->definition_end = end;
+      database.entries_[open_entry].definition_end = end;
       continue;
     }
     const size_t equals =
         static_cast<size_t>(static_cast<const char*>(found) - t.data());
     size_t name_at = at, name_end = equals;
     TrimRange(t, &name_at, &name_end);
+    const std::string_view name = t.substr(name_at, name_end - name_at);
     if (database.devices_.empty())
       throw LineError(file, number,
-                      "signal " + Quoted(std::string(t.substr(name_at, name_end - name_at))) +
+                      "signal " + Quoted(std::string(name)) +
                           " comes before any device: put a line such as "
                           "[SkyBox] above it");
-    if (name_at == name_end)
+    if (name.empty())
       throw LineError(file, number, "a signal needs a name before \"=\"");
-    if (std::memchr(t.data() + name_at, ',', name_end - name_at))
+    if (name.find(',') != std::string_view::npos)
       throw LineError(file, number,
-                      "signal " + Quoted(std::string(t.substr(name_at, name_end - name_at))) +
+                      "signal " + Quoted(std::string(name)) +
                           " has a comma in its name, which the button "
                           "list cannot give");
     Entry entry;
@@ -158,7 +161,7 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
     entry.definition_end = end;
     entry.line = number;
     database.entries_.push_back(entry);
-    open_entry = &database.entries_.back();
+    open_entry = database.entries_.size() - 1;
   }
   if (!database.devices_.empty())
     database.devices_.back().end = database.entries_.size();
