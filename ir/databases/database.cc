@@ -62,8 +62,10 @@ FileText MapWholeFile(const std::string& path, const std::string& what) {
                           fd, 0);
       close(fd);
       if (mapped != MAP_FAILED) {
-        // Shortened while mapped, its lost end would read as a fault: the
-        // size it had is what is read, as a read would have.
+        // Mapped rather than read, which halves what a large database
+        // costs a run. The file must not be shortened in place while a run
+        // holds it (its lost end would fault); editors that save a new
+        // file and rename it over the old leave the mapped one as it was.
         std::shared_ptr<const void> owner(
             mapped, [size](const void* at) {
               munmap(const_cast<void*>(at), size);
