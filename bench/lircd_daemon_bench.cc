@@ -1,10 +1,11 @@
 // Three buttons through the LIRC daemon, side by side in one run: the real
 // program (RedRat3Name=lircd:SOCKET, SignalDatabase=lircd) against LIRC's
-// own "irsend SEND_ONCE box KEY_1 KEY_2 KEY_OK", alternately, on the same
+// own "irsend SEND_ONCE REMOTE KEY_1 KEY_2 KEY_OK", alternately, on the same
 // daemon (Debian's lircd with its file driver, started here in a folder of
 // its own). Both wait alike for lircd to send, so the elapsed times differ
 // by each client's own cost; processor time (user and system) is that
-// cost alone. "ratio" and "cpu_ratio" are Zapline's over irsend's.
+// cost alone. "ratio" and "cpu_ratio" are Zapline's over irsend's. The
+// remotes: Debian's mceusb, and a small one with a 20 ms gap.
 //
 //   build/linux/bench/zapline_lircd_daemon_bench
 
@@ -29,13 +30,26 @@ const char kRemote[] =
     "  gap 20000\n  begin codes\n    KEY_1 0x01\n    KEY_2 0x02\n"
     "    KEY_OK 0x03\n  end codes\nend remote\n";
 
-void ZaplineAgainstIrsend(benchmark::State& state) {
+// Debian's remote of the Windows Media Center receivers (RC-6, a 105 ms
+// gap), as a user of those receivers has it.
+const char kMceusb[] = "/usr/share/lirc/remotes/mceusb/lircd.conf.mceusb";
+
+void ZaplineAgainstIrsend(benchmark::State& state, const std::string& conf,
+                          const std::string& remote) {
   if (!zapline::testing::LircdInstalled()) {
     state.SkipWithError("lircd and irsend are missing (Debian: lirc)");
     return;
   }
   ir::TempFolder folder;
-  ir::WriteFile(folder / "box.conf", kRemote);
+  std::string text = kRemote;
+  if (!conf.empty()) {
+    text = ir::ReadFile(conf);
+    if (text.empty()) {
+      state.SkipWithError(("no " + conf + " (Debian: lirc)").c_str());
+      return;
+    }
+  }
+  ir::WriteFile(folder / "box.conf", text);
   zapline::testing::LircdDaemon lircd(folder.Path(), folder / "box.conf");
   if (!lircd.Running()) {
     state.SkipWithError("lircd did not start");
@@ -43,10 +57,11 @@ void ZaplineAgainstIrsend(benchmark::State& state) {
   }
   const std::string program = ir::LayOutProgram(
       folder / "prefix", "[General]\nRedRat3Name=lircd:" + lircd.Socket() +
-                             "\nSignalDatabase=lircd\nDeviceName=box\n");
+                             "\nSignalDatabase=lircd\nDeviceName=" +
+                             remote + "\n");
   const std::vector<std::string> zapline = {program, "KEY_1,KEY_2,KEY_OK"};
   const std::vector<std::string> irsend = {
-      "/usr/bin/irsend", "-d",    lircd.Socket(), "SEND_ONCE", "box",
+      "/usr/bin/irsend", "-d",    lircd.Socket(), "SEND_ONCE", remote,
       "KEY_1",           "KEY_2", "KEY_OK"};
   struct Times {
     double elapsed = 0, cpu = 0;
@@ -75,7 +90,9 @@ void ZaplineAgainstIrsend(benchmark::State& state) {
   state.counters["irsend_cpu_ms"] = theirs.cpu / runs * 1e3;
   state.counters["cpu_ratio"] = ours.cpu / theirs.cpu;
 }
-BENCHMARK(ZaplineAgainstIrsend)
+BENCHMARK_CAPTURE(ZaplineAgainstIrsend, mceusb, kMceusb, "mceusb")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
+BENCHMARK_CAPTURE(ZaplineAgainstIrsend, small_remote, "", "box")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 }  // namespace

@@ -4,12 +4,15 @@
 // of definition. "press_to_press_ms" is the mean time from the start of
 // one press's light to the next's: its frame and the silence after it
 // (the receiver's hold where no toggle tells the presses apart), which is
-// what a list such as 1,1 waits through for each press.
+// what a list such as 1,1 waits through for each press. Also a run of one
+// press, its end included, beside ir-ctl's.
 //
 //   build/linux/bench/zapline_press_bench [--benchmark_filter=REGEX]
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -69,8 +72,59 @@ ZAPLINE_PRESS_CASE(Rc6_6a_32, "rc6_6a_32:0x12345678");
 ZAPLINE_PRESS_CASE(Rc5, "rc5:0x1e01");
 ZAPLINE_PRESS_CASE(Rc6_0, "rc6_0:0x1234");
 ZAPLINE_PRESS_CASE(Rc6Mce, "rc6_mce:0x800f0410");
-ZAPLINE_PRESS_CASE(RawTiming, "+9000 -4500 +560 -560 +560 -40000");
-ZAPLINE_PRESS_CASE(Pronto, "0000 006D 0002 0000 0156 00AB 0015 05E8");
+// Learned codes: the full frame of nec:0x0401 (address 0x04, command
+// 0x01, each followed by its inverse, least significant bit first) as
+// ir-ctl -r records it and as Pronto hex, each with its 40 ms silence.
+std::string NecFrame(bool pronto) {
+  const uint32_t bits = 0x04 | 0xfb << 8 | 0x01 << 16 | 0xfeu << 24;
+  std::string text = pronto ? "0000 006D 0022 0000 0156 00AB" : "+9000 -4500";
+  for (int i = 0; i < 32; ++i) {
+    const bool one = bits >> i & 1;
+    text += pronto ? (one ? " 0015 0040" : " 0015 0015")
+                   : (one ? " +560 -1690" : " +560 -560");
+  }
+  return text + (pronto ? " 0015 05E8" : " +560 -40000");
+}
+ZAPLINE_PRESS_CASE(RawTimingNecFrame, NecFrame(false));
+ZAPLINE_PRESS_CASE(ProntoNecFrame, NecFrame(true));
+
+// A run of one press, its end included (the silence the run waits out
+// before it ends), beside ir-ctl sending the same scancode on the same
+// device, alternately: whole runs, from start to exit.
+void OnePressRunBesideIrCtl(benchmark::State& state) {
+  ir::TempFolder folder;
+  EmulatedDevice device;
+  const std::string program = ir::LayOutProgram(
+      folder.Path(), "[General]\nRedRat3Name=\nPort=" +
+                         device.Path().substr(sizeof "/dev/lirc" - 1) +
+                         "\n[Buttons]\nA=nec:0x0401\n");
+  const std::vector<std::string> ours = {program, "A"};
+  const std::vector<std::string> theirs = {"ir-ctl", "-d", device.Path(),
+                                           "-S", "nec:0x0401"};
+  double ours_ns = 0, theirs_ns = 0;
+  const auto timed = [&](const std::vector<std::string>& argv, double* ns) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string output;
+    const int status = device.Run(argv, &output);
+    const double took = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - start).count());
+    *ns += took;
+    if (status != 0) state.SkipWithError(output.c_str());
+    return status == 0 ? took : -1;
+  };
+  for (auto _ : state) {
+    const double took = timed(ours, &ours_ns);
+    if (took < 0 || timed(theirs, &theirs_ns) < 0) break;
+    state.SetIterationTime(took / 1e9);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["zapline_ms"] = ours_ns / runs / 1e6;
+  state.counters["ir_ctl_ms"] = theirs_ns / runs / 1e6;
+  state.counters["ratio"] = ours_ns / theirs_ns;
+}
+BENCHMARK(OnePressRunBesideIrCtl)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -168,17 +168,24 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
 
   Ref<ISignalDatabase> database;
   ASSERT_EQ(Create(kRedRat3SignalDatabaseClass, database), S_OK);
-  ir::WriteFile(database_, "[SkyBox]\n1 = +9000 +4500\n");
+  ir::WriteFile(database_, "[SkyBox]\n+9000 +4500\n");
   EXPECT_EQ(database->LoadFile(Text(database_)), E_INVALIDARG);
   EXPECT_EQ(Description(database.Get()),
-            database_ + ":2: signal \"1\" of device \"SkyBox\": raw timing: "
-                        "value 2 (+4500) follows a pulse: pulses (+) and "
-                        "spaces (-) must alternate");
+            database_ + ":2: \"+9000 +4500\" is neither a device ([Name]) "
+                        "nor a signal (name = definition)");
   // Attached but never loaded: the send says so.
   ASSERT_EQ(device->SetSignalDatabase(database.Get()), S_OK);
   EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), E_UNEXPECTED);
   EXPECT_EQ(Description(device.Get()),
             "no signal database is loaded: call LoadFile first");
+  // A definition is read when its signal is pressed, and nothing is sent.
+  ir::WriteFile(database_, "[SkyBox]\n1 = +9000 +4500\n");
+  ASSERT_EQ(database->LoadFile(Text(database_)), S_OK);
+  EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), E_INVALIDARG);
+  EXPECT_EQ(Description(device.Get()),
+            database_ + ":2: signal \"1\" of device \"SkyBox\": raw timing: "
+                        "value 2 (+4500) follows a pulse: pulses (+) and "
+                        "spaces (-) must alternate");
   EXPECT_EQ(ir::ReadFile(capture_), "");
 }
 

@@ -1,6 +1,6 @@
 // Signal database texts: any text either reads into devices whose every
-// signal can be found by name and sent, or is refused with a DatabaseError
-// naming the file.
+// signal can be found by name and sent, or is refused, when read or when a
+// signal is pressed, with a DatabaseError naming the file.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string file = "/fuzz/signals.txt";
   try {
     const SignalDatabase database = SignalDatabase::Parse(text, file);
-    for (const auto& device : database.Devices()) {
-      for (const auto& signal : device.second.signals) {
-        CheckSignal(signal.second.signal);
-        if (&database.Find(device.first, signal.first) != &signal.second)
-          std::abort();
+    for (const std::string& device : database.DeviceNames()) {
+      for (const std::string& name : database.SignalNames(device)) {
+        try {
+          const SignalDatabase::Signal& signal = database.Find(device, name);
+          CheckSignal(signal.signal);
+          if (&database.Find(device, name) != &signal) std::abort();
+        } catch (const DatabaseError& error) {
+          if (std::string(error.what()).rfind(file + ":", 0) != 0)
+            std::abort();
+        }
       }
     }
   } catch (const DatabaseError& error) {

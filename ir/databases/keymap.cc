@@ -1,6 +1,7 @@
 #include "ir/databases/keymap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <optional>
 #include <utility>
@@ -352,15 +353,25 @@ std::optional<Place> StrayNonAscii(const std::string& text) {
 
 }  // namespace
 
-bool LooksLikeKeymap(const std::string& text) {
+bool LooksLikeKeymap(std::string_view text) {
+  // A line that, its spaces and tabs left out, begins with [[protocols]];
+  // matched in place, since any database's every line is looked at.
+  static const char kHeading[] = "[[protocols]]";
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line;
-    for (size_t i = start; i < end; ++i)
-      if (text[i] != ' ' && text[i] != '\t') line += text[i];
-    if (line.rfind("[[protocols]]", 0) == 0) return true;
+    const void* stop =
+        std::memchr(text.data() + start, '\n', text.size() - start);
+    const size_t end =
+        stop ? static_cast<size_t>(static_cast<const char*>(stop) -
+                                   text.data())
+             : text.size();
+    size_t matched = 0;
+    for (size_t i = start; i < end && kHeading[matched] != '\0'; ++i) {
+      if (text[i] == ' ' || text[i] == '\t') continue;
+      if (text[i] != kHeading[matched]) break;
+      ++matched;
+    }
+    if (kHeading[matched] == '\0') return true;
     start = end + 1;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ir/databases/database.h"
@@ -76,7 +77,7 @@ class Keymap : public Database {
 
 // Whether `text` is a keymap rather than another database format: it has a
 // [[protocols]] table heading.
-bool LooksLikeKeymap(const std::string& text);
+bool LooksLikeKeymap(std::string_view text);
 
 }  // namespace zapline::ir::databases
 

@@ -4,19 +4,61 @@
 #include "ir/databases/lircd_conf.h"
 #include "ir/databases/signal_database.h"
 
+#include <cstring>
+
 namespace zapline::ir::databases {
 
-std::unique_ptr<Database> ParseDatabase(const std::string& text,
+namespace {
+
+LineStarts LookAtLineStarts(std::string_view text) {
+  LineStarts starts;
+  size_t start = 0;
+  while (start < text.size() && !starts.keymap) {
+    const void* stop =
+        std::memchr(text.data() + start, '\n', text.size() - start);
+    const size_t end =
+        stop ? static_cast<size_t>(static_cast<const char*>(stop) -
+                                   text.data())
+             : text.size();
+    starts.Look(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return starts;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> ParseDatabase(std::string text,
                                         const std::string& file) {
-  if (LooksLikeKeymap(text))
-    return std::make_unique<Keymap>(Keymap::Parse(text, file));
-  if (IsLircRemoteFile(text))
-    return std::make_unique<LircdConf>(LircdConf::Parse(text, file));
-  return std::make_unique<SignalDatabase>(SignalDatabase::Parse(text, file));
+  return ParseDatabase(OwnedText(std::move(text)), file);
+}
+
+std::unique_ptr<Database> ParseDatabase(FileText text,
+                                        const std::string& file) {
+  // Most likely our own format, read in the same pass that tells whether
+  // a line is another format's; a text it refuses may be another's.
+  try {
+    LineStarts starts;
+    auto own = std::make_unique<SignalDatabase>(
+        SignalDatabase::Parse(text, file, &starts));
+    if (!starts.keymap && !starts.maybe_lirc) return own;
+  } catch (const DatabaseError&) {
+  }
+  const LineStarts starts = LookAtLineStarts(text.text);
+  if (starts.keymap)
+    return std::make_unique<Keymap>(
+        Keymap::Parse(std::string(text.text), file));
+  if (starts.maybe_lirc) {
+    const std::string whole(text.text);
+    if (IsLircRemoteFile(whole))
+      return std::make_unique<LircdConf>(LircdConf::Parse(whole, file));
+  }
+  return std::make_unique<SignalDatabase>(
+      SignalDatabase::Parse(std::move(text), file));
 }
 
 std::unique_ptr<Database> LoadDatabase(const std::string& path) {
-  return ParseDatabase(ReadWholeFile(path, "signal database"), path);
+  return ParseDatabase(MapWholeFile(path, "signal database"), path);
 }
 
 }  // namespace zapline::ir::databases

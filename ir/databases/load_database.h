@@ -20,7 +20,9 @@ namespace zapline::ir::databases {
 // name: a kernel keymap has [[protocols]], a LIRC remote file
 // "begin remote", our own format [Device] headings. Throws DatabaseError.
 std::unique_ptr<Database> LoadDatabase(const std::string& path);
-std::unique_ptr<Database> ParseDatabase(const std::string& text,
+std::unique_ptr<Database> ParseDatabase(std::string text,
+                                        const std::string& file);
+std::unique_ptr<Database> ParseDatabase(FileText text,
                                         const std::string& file);
 
 }  // namespace zapline::ir::databases

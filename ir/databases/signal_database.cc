@@ -1,7 +1,12 @@
 #include "ir/databases/signal_database.h"
 
-#include <sstream>
+#include <algorithm>
+#include <strings.h>
 
+#include <cstring>
+#include <utility>
+
+#include "ir/databases/keymap.h"
 #include "ir/protocols/scancode.h"
 #include "ir/text.h"
 
@@ -9,116 +14,159 @@ namespace zapline::ir::databases {
 
 namespace {
 
-std::string Trim(const std::string& text) {
-  const char* blanks = " \t\r\n\f\v";
-  const size_t first = text.find_first_not_of(blanks);
-  if (first == std::string::npos) return std::string();
-  const size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
+bool Blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
+         c == '\v';
+}
+
+// The text [at, end) of `text` without its blanks on either side.
+void TrimRange(std::string_view text, size_t* at, size_t* end) {
+  while (*at < *end && Blank(text[*at])) ++*at;
+  while (*end > *at && Blank(text[*end - 1])) --*end;
+}
+
+std::string Trim(std::string_view text) {
+  size_t at = 0, end = text.size();
+  TrimRange(text, &at, &end);
+  return std::string(text.substr(at, end - at));
+}
+
+// The lines of a text, as getline splits them, each trimmed.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  // The next line's trimmed text [*at, *end), where its raw text began
+  // and where it ends; false at the end of the text.
+  bool Next(size_t* at, size_t* end, size_t* raw_at, size_t* raw_end) {
+    if (next_ >= text_.size()) return false;
+    *raw_at = next_;
+    const void* stop =
+        std::memchr(text_.data() + next_, '\n', text_.size() - next_);
+    *raw_end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
+                                          text_.data())
+                    : text_.size();
+    *at = next_;
+    *end = *raw_end;
+    next_ = *raw_end + 1;
+    TrimRange(text_, at, end);
+    return true;
+  }
+  size_t Position() const { return next_; }
+
+ private:
+  std::string_view text_;
+  size_t next_ = 0;
+};
+
+// Comment lines and blank ones, which neither begin nor end a signal.
+bool Skipped(std::string_view text, size_t at, size_t end) {
+  return at == end || text[at] == '#' || text[at] == ';';
 }
 
 }  // namespace
 
-SignalDatabase SignalDatabase::Parse(const std::string& text,
-                                     const std::string& file) {
+void LineStarts::Look(std::string_view line) {
+  size_t first = 0;
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+    ++first;
+  line.remove_prefix(first);
+  if (line.size() >= 5 && strncasecmp(line.data(), "begin", 5) == 0 &&
+      (line.size() == 5 || line[5] == ' ' || line[5] == '\t'))
+    maybe_lirc = true;
+  if (!line.empty() && line[0] == '[' && LooksLikeKeymap(line)) keymap = true;
+}
+
+SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
+                                     LineStarts* starts) {
   SignalDatabase database;
   database.file_ = file;
-  Device* device = nullptr;
-  std::string device_name;
-  // The signal being read: its name and where it began; its definition
-  // may go on over the following lines.
-  std::string signal_name;
-  std::string definition;
-  int signal_line = 0;
-  auto finish_signal = [&]() {
-    if (signal_line == 0) return;
-    Signal entry;
-    entry.definition = Trim(definition);
-    entry.line = signal_line;
-    try {
-      entry.signal = protocols::ParseDefinition(entry.definition);
-    } catch (const DefinitionError& error) {
-      throw LineError(file, signal_line,
-                      "signal " + Quoted(signal_name) + " of device " +
-                          Quoted(device_name) + ": " + error.what());
-    }
-    device->signals.emplace(signal_name, std::move(entry));
-    signal_line = 0;
-  };
-
-  std::istringstream lines(text);
-  std::string raw;
+  database.text_ = std::move(text);
+  const std::string_view t = database.text_.text;
+  // One pass over the lines: their layout is checked and the signals'
+  // places noted, nothing decoded.
+  std::map<std::string, int> device_lines;
+  // The signal whose definition may go on, by its place in entries_.
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  size_t open_entry = kNone;
+  // Most signals take a line or two: room enough for most files, and
+  // memory untouched is not taken.
+  database.entries_.reserve(t.size() / 64 + 16);
+  Lines lines(t);
+  size_t at, end, raw_at, raw_end;
   int number = 0;
-  while (std::getline(lines, raw)) {
+  while (lines.Next(&at, &end, &raw_at, &raw_end)) {
     ++number;
-    const std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (starts) starts->Look(t.substr(raw_at, raw_end - raw_at));
+    if (Skipped(t, at, end)) continue;
 
-    if (line[0] == '[') {
-      finish_signal();
-      if (line.back() != ']')
+    if (t[at] == '[') {
+      open_entry = kNone;
+      if (t[end - 1] != ']')
         throw LineError(file, number,
                         "a device line must end with \"]\", as in "
                         "[SkyBox]");
-      device_name = Trim(line.substr(1, line.size() - 2));
-      if (device_name.empty())
+      // "[" alone ends on "[", so a heading holds both brackets.
+      std::string name = Trim(t.substr(at + 1, end - at - 2));
+      if (name.empty())
         throw LineError(file, number,
                         "a device needs a name between the brackets");
-      auto [it, added] = database.devices_.emplace(device_name, Device());
+      const auto [it, added] = device_lines.emplace(name, number);
       if (!added)
         throw LineError(file, number,
-                        "device " + Quoted(device_name) +
+                        "device " + Quoted(name) +
                             " appears twice (first at line " +
-                            std::to_string(it->second.line) +
+                            std::to_string(it->second) +
                             "): give all its signals under one heading");
-      it->second.line = number;
-      device = &it->second;
+      if (!database.devices_.empty())
+        database.devices_.back().end = database.entries_.size();
+      Device device;
+      device.name = std::move(name);
+      device.line = number;
+      device.first = device.end = database.entries_.size();
+      database.devices_.push_back(std::move(device));
       continue;
     }
 
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) {
-      if (signal_line == 0)
+    const void* found = std::memchr(t.data() + at, '=', end - at);
+    if (!found) {
+      if (open_entry == kNone)
         throw LineError(file, number,
-                        Quoted(line) +
+                        Quoted(std::string(t.substr(at, end - at))) +
                             " is neither a device ([Name]) nor a signal "
                             "(name = definition)");
-      definition += ' ';
-      definition += line;
+      database.entries_[open_entry].definition_end = end;
       continue;
     }
-
-    finish_signal();
-    const std::string name = Trim(line.substr(0, equals));
-    if (!device)
+    const size_t equals =
+        static_cast<size_t>(static_cast<const char*>(found) - t.data());
+    size_t name_at = at, name_end = equals;
+    TrimRange(t, &name_at, &name_end);
+    const std::string_view name = t.substr(name_at, name_end - name_at);
+    if (database.devices_.empty())
       throw LineError(file, number,
-                      "signal " + Quoted(name) +
+                      "signal " + Quoted(std::string(name)) +
                           " comes before any device: put a line such as "
                           "[SkyBox] above it");
     if (name.empty())
       throw LineError(file, number, "a signal needs a name before \"=\"");
-    if (name.find(',') != std::string::npos)
+    if (name.find(',') != std::string_view::npos)
       throw LineError(file, number,
-                      "signal " + Quoted(name) +
+                      "signal " + Quoted(std::string(name)) +
                           " has a comma in its name, which the button "
                           "list cannot give");
-    const auto earlier = device->signals.find(name);
-    if (earlier != device->signals.end())
-      throw LineError(file, number,
-                      "signal " + Quoted(name) + " of device " +
-                          Quoted(device_name) +
-                          " appears twice (first at line " +
-                          std::to_string(earlier->second.line) + ")");
-    signal_name = name;
-    definition = line.substr(equals + 1);
-    signal_line = number;
+    Entry entry;
+    entry.name_at = name_at;
+    entry.name_size = name_end - name_at;
+    entry.definition_at = equals + 1;
+    entry.definition_end = end;
+    entry.line = number;
+    database.entries_.push_back(entry);
+    open_entry = database.entries_.size() - 1;
   }
-  finish_signal();
+  if (!database.devices_.empty())
+    database.devices_.back().end = database.entries_.size();
 
-  size_t count = 0;
-  for (const auto& entry : database.devices_)
-    count += entry.second.signals.size();
-  if (count == 0)
+  if (database.entries_.empty())
     throw DatabaseError(file +
                         " holds no signals: see docs/signal-database.md for "
                         "the format ([Device] lines, then name = definition)");
@@ -126,24 +174,117 @@ SignalDatabase SignalDatabase::Parse(const std::string& text,
 }
 
 SignalDatabase SignalDatabase::Load(const std::string& path) {
-  return Parse(ReadWholeFile(path, "signal database"), path);
+  return Parse(MapWholeFile(path, "signal database"), path);
+}
+
+std::string SignalDatabase::DefinitionText(const Entry& entry) const {
+  const std::string_view text = text_.text;
+  // Its first line after "=", then each line that goes on with it, one
+  // blank between them.
+  const void* stop = std::memchr(text.data() + entry.definition_at, '\n',
+                                 entry.definition_end - entry.definition_at);
+  size_t end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
+                                          text.data())
+                    : entry.definition_end;
+  size_t at = entry.definition_at;
+  TrimRange(text, &at, &end);
+  std::string definition(text.substr(at, end - at));
+  size_t next = end;
+  while (next < entry.definition_end) {
+    const void* line_end = std::memchr(text.data() + next, '\n',
+                                       entry.definition_end - next);
+    if (!line_end) break;
+    at = static_cast<size_t>(static_cast<const char*>(line_end) -
+                             text.data()) + 1;
+    const void* stop_at = std::memchr(text.data() + at, '\n',
+                                      text.size() - at);
+    end = stop_at ? static_cast<size_t>(static_cast<const char*>(stop_at) -
+                                        text.data())
+                  : text.size();
+    next = end;
+    TrimRange(text, &at, &end);
+    if (Skipped(text, at, end)) continue;
+    definition += ' ';
+    definition.append(text, at, end - at);
+  }
+  return Trim(definition);
+}
+
+const SignalDatabase::Device* SignalDatabase::FindDevice(
+    const std::string& name) const {
+  for (const Device& device : devices_)
+    if (device.name == name) return &device;
+  return nullptr;
 }
 
 const SignalDatabase::Signal& SignalDatabase::Find(
     const std::string& device, const std::string& signal) const {
-  const auto found = devices_.find(device);
-  if (found == devices_.end()) {
+  const Device* found = FindDevice(device);
+  if (!found) {
+    std::vector<std::string> names = DeviceNames();
+    std::sort(names.begin(), names.end());
     std::string known;
-    for (const auto& entry : devices_)
-      known += (known.empty() ? "" : ", ") + Quoted(entry.first);
+    for (const std::string& name : names)
+      known += (known.empty() ? "" : ", ") + Quoted(name);
     throw DatabaseError("device " + Quoted(device) + " not found in " + file_ +
                         ", which has " + known);
   }
-  const auto entry = found->second.signals.find(signal);
-  if (entry == found->second.signals.end())
+  const std::string_view text = text_.text;
+  size_t index = found->end;
+  for (size_t i = found->first; i < found->end; ++i) {
+    const Entry& entry = entries_[i];
+    // The last characters first: names of one remote tend to begin alike.
+    if (entry.name_size == signal.size() &&
+        text[entry.name_at + entry.name_size - 1] == signal.back() &&
+        text.compare(entry.name_at, entry.name_size, signal) == 0) {
+      index = i;
+      break;
+    }
+  }
+  if (index == found->end)
     throw DatabaseError("signal " + Quoted(signal) + " not found for device " +
                         Quoted(device) + " in " + file_);
-  return entry->second;
+  const auto cached = decoded_.find(index);
+  if (cached != decoded_.end()) return cached->second;
+
+  const Entry& entry = entries_[index];
+  Signal decoded;
+  decoded.definition = DefinitionText(entry);
+  decoded.line = entry.line;
+  try {
+    decoded.signal = protocols::ParseDefinition(decoded.definition);
+  } catch (const DefinitionError& error) {
+    throw LineError(file_, entry.line,
+                    "signal " + Quoted(signal) + " of device " +
+                        Quoted(device) + ": " + error.what());
+  }
+  for (size_t i = index + 1; i < found->end; ++i) {
+    const Entry& twin = entries_[i];
+    if (twin.name_size == signal.size() &&
+        text[twin.name_at + twin.name_size - 1] == signal.back() &&
+        text.compare(twin.name_at, twin.name_size, signal) == 0)
+      throw LineError(file_, twin.line,
+                      "signal " + Quoted(signal) + " of device " +
+                          Quoted(device) + " appears twice (first at line " +
+                          std::to_string(entry.line) + ")");
+  }
+  return decoded_.emplace(index, std::move(decoded)).first->second;
+}
+
+std::vector<std::string> SignalDatabase::DeviceNames() const {
+  std::vector<std::string> names;
+  for (const Device& device : devices_) names.push_back(device.name);
+  return names;
+}
+
+std::vector<std::string> SignalDatabase::SignalNames(
+    const std::string& device) const {
+  std::vector<std::string> names;
+  if (const Device* found = FindDevice(device))
+    for (size_t i = found->first; i < found->end; ++i)
+      names.emplace_back(
+          text_.text.substr(entries_[i].name_at, entries_[i].name_size));
+  return names;
 }
 
 }  // namespace zapline::ir::databases

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ir/test_files.h"
 
 namespace zapline::ir::databases {
@@ -22,7 +25,8 @@ const char kDatabase[] =
 
 TEST(SignalDatabase, ReadsDevicesSignalsAndContinuedDefinitions) {
   const SignalDatabase database = SignalDatabase::Parse(kDatabase, "/db.txt");
-  ASSERT_EQ(database.Devices().size(), 2u);
+  EXPECT_EQ(database.DeviceNames(),
+            (std::vector<std::string>{"SkyBox", "Amp"}));
   const SignalDatabase::Signal& one = database.Find("SkyBox", "1");
   EXPECT_EQ(one.signal, (IrSignal{38000, {9000, 4500, 560, 40000}}));
   EXPECT_EQ(one.line, 3);
@@ -63,10 +67,13 @@ TEST(SignalDatabase, SaysWhatIsNotThere) {
   }
 }
 
+// The layout of every line is checked when the file is read; a signal's
+// definition, and whether its name is given twice, when it is pressed.
 TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
   struct Case {
     const char* text;
     const char* message;
+    const char* pressed = nullptr;  // a signal of SkyBox
   };
   const Case cases[] = {
       {"1 = +100 -100\n",
@@ -74,19 +81,23 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
        "[SkyBox] above it"},
       {"[SkyBox]\n1 = +100 -100\n2 = 0000 006D 0001 0000 0156 00G1\n",
        "/db.txt:3: signal \"2\" of device \"SkyBox\": Pronto code: word 6 "
-       "\"00G1\" is not a four-digit hexadecimal number"},
+       "\"00G1\" is not a four-digit hexadecimal number",
+       "2"},
       // A definition that goes on over lines is reported where it began.
       {"[SkyBox]\n\n1 = 0000 006D 0002 0000\n 0156 00AB\n",
        "/db.txt:3: signal \"1\" of device \"SkyBox\": Pronto code: its counts "
        "say 2 once and 0 repeat pairs, 8 words in all, but it has 6 (cut "
-       "short?)"},
+       "short?)",
+       "1"},
       {"[SkyBox]\n1 =\n",
        "/db.txt:2: signal \"1\" of device \"SkyBox\": the signal definition "
        "is empty: give a Pronto code (0000 006D ...) or raw timing (+9000 "
-       "-4500 ...)"},
+       "-4500 ...)",
+       "1"},
       {"[SkyBox]\n1 = +100 -100\n# again\n1 = +200 -200\n",
        "/db.txt:4: signal \"1\" of device \"SkyBox\" appears twice (first at "
-       "line 2)"},
+       "line 2)",
+       "1"},
       {"[SkyBox]\n1 = +100 -100\n[Amp]\n2 = +100 -1\n[SkyBox]\n",
        "/db.txt:5: device \"SkyBox\" appears twice (first at line 1): give "
        "all its signals under one heading"},
@@ -108,8 +119,15 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     try {
-      SignalDatabase::Parse(c.text, "/db.txt");
-      ADD_FAILURE() << "accepted";
+      const SignalDatabase database = SignalDatabase::Parse(c.text, "/db.txt");
+      if (!c.pressed) {
+        ADD_FAILURE() << "accepted";
+        continue;
+      }
+      // Unpressed, it is not looked at.
+      if (std::string(c.pressed) == "2") database.Find("SkyBox", "1");
+      database.Find("SkyBox", c.pressed);
+      ADD_FAILURE() << "pressed";
     } catch (const DatabaseError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
@@ -148,12 +166,13 @@ TEST(SignalDatabase, LoadsAFileAndSaysWhyOneCannotBeRead) {
 TEST(SignalDatabase, TheShippedExampleLoads) {
   const SignalDatabase database = SignalDatabase::Load(
       std::string(ZAPLINE_SOURCE_DIR) + "/examples/linux/signals.txt");
-  const auto& sky = database.Devices().at("SkyBox").signals;
+  const std::vector<std::string> sky = database.SignalNames("SkyBox");
   EXPECT_EQ(sky.size(), 12u);
-  for (const auto& [name, signal] : sky) {
+  for (const std::string& name : sky) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(signal.signal.carrier_hz, 38000u);
-    EXPECT_EQ(signal.signal.durations.size(), 68u);  // an NEC frame
+    const IrSignal& signal = database.Find("SkyBox", name).signal;
+    EXPECT_EQ(signal.carrier_hz, 38000u);
+    EXPECT_EQ(signal.durations.size(), 68u);  // an NEC frame
   }
 }
 

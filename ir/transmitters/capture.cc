@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "ir/definition.h"
 #include "ir/duration_text.h"
@@ -27,18 +28,40 @@ constexpr size_t kMaxPackedValues = kMaxValuesPerWrite - 1;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
+// Whether the shell reads `word` as it is, with nothing to quote.
+bool PlainWord(const std::string& word) {
+  return !word.empty() &&
+         word.find_first_not_of(
+             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+             "_-+=./,:@%") == std::string::npos;
+}
+
+// The text between single quotes that the shell reads as `text`.
+std::string QuotedBody(const std::string& text) {
+  std::string quoted;
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted;
+}
+
 // A word for the shell: as it is when it holds nothing the shell reads
 // otherwise, else in single quotes.
 std::string ShellWord(const std::string& word) {
-  const bool plain =
-      !word.empty() &&
-      word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUV"
-                             "WXYZ0123456789_-+=./,:@%") == std::string::npos;
-  if (plain) return word;
-  std::string quoted = "'";
-  for (char c : word)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return PlainWord(word) ? word : "'" + QuotedBody(word) + "'";
+}
+
+// The number at `at` in `text`, moving `at` past it; false when there is
+// none, or one of more digits than a value has.
+bool ReadNumber(std::string_view text, size_t* at, uint32_t* number) {
+  size_t end = *at;
+  uint64_t value = 0;
+  while (end < text.size() && end - *at <= 9 && text[end] >= '0' &&
+         text[end] <= '9')
+    value = value * 10 + static_cast<uint64_t>(text[end++] - '0');
+  if (end == *at || end - *at > 9 || value > 0xffffffffu) return false;
+  *number = static_cast<uint32_t>(value);
+  *at = end;
+  return true;
 }
 
 // Where the extension of the file name in `path` begins (npos: none; a
@@ -136,9 +159,55 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
   if (lock_error != 0)
     throw TransmitError("cannot lock the capture file " + path_ + " (" +
                         ErrnoText(lock_error) + ")", lock_error);
-  files_.push_back(ReadFile(path_, ReadText(fd_.Get(), path_)));
+  const size_t dot = ExtensionAt(path_);
+  const std::string stem = path_.substr(0, dot) + "-";
+  const std::string extension =
+      dot == std::string::npos ? std::string() : path_.substr(dot);
+  // Digits and "-" need no quotes, so every numbered file's word is
+  // quoted as the first file's is.
+  if (PlainWord(path_)) {
+    word_head_ = stem;
+    word_tail_ = extension;
+  } else {
+    word_head_ = "'" + QuotedBody(stem);
+    word_tail_ = QuotedBody(extension) + "'";
+  }
+
+  const File first = ReadFile(path_, ReadText(fd_.Get(), path_));
+  last_ = first;
+  command_.files = 1;
+  // The replay file names the files before the last, their gap and the
+  // duty cycle, so only the last is read; a capture without one that
+  // matches (an older Zapline's, or one edited by hand) is read file by
+  // file, as are files a run that ended early left beyond those it names.
+  if (ReadReplayFile() && replayed_.files > 1) {
+    const std::string name = CaptureFileName(path_, replayed_.files);
+    const FdGuard fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+      const int error = errno;
+      if (error != ENOENT)
+        throw TransmitError("cannot read the capture file " + name + " (" +
+                            ErrnoText(error) + ")", error);
+      replayed_ = Command();
+    } else {
+      const std::string text = ReadText(fd.Get(), name);
+      if (first.values == 0)
+        throw TransmitError(
+            "the capture file " + path_ + " is empty, but " +
+            CaptureFileName(path_, 2) + " is left from an earlier capture: "
+            "remove " + CaptureFileName(path_, 2) + " and the others "
+            "numbered after it to start afresh");
+      last_ = ReadFile(name, text);
+      if (last_.values == 0)
+        throw TransmitError(
+            "the capture file " + name + " is empty, though a capture's "
+            "numbered files each hold presses: remove it and the others "
+            "numbered after it, or start afresh");
+      command_ = replayed_;
+    }
+  }
   // The files that continue it, up to the first that is not there.
-  for (size_t number = 2;; ++number) {
+  for (size_t number = command_.files + 1;; ++number) {
     const std::string name = CaptureFileName(path_, number);
     const FdGuard fd(open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
@@ -148,33 +217,80 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
                           ErrnoText(error) + ")", error);
     }
     const std::string text = ReadText(fd.Get(), name);
-    if (files_.front().values == 0)
+    if (first.values == 0)
       throw TransmitError(
           "the capture file " + path_ + " is empty, but " + name +
           " is left from an earlier capture: remove " + name + " and the "
           "others numbered after it to start afresh");
-    files_.push_back(ReadFile(name, text));
-    if (files_.back().values == 0)
+    File next = ReadFile(name, text);
+    if (next.values == 0)
       throw TransmitError(
           "the capture file " + name + " is empty, though a capture's "
           "numbered files each hold presses: remove it and the others "
           "numbered after it, or start afresh");
+    command_.gap = std::max(command_.gap, last_.last_space);
+    command_.files = number;
+    last_ = std::move(next);
   }
-  // The duty cycle an earlier run recorded lives in its command line.
-  const FdGuard replay(
-      open(ReplayFileName(path_).c_str(), O_RDONLY | O_CLOEXEC));
-  if (replay.Get() >= 0) {
-    std::string text = ReadText(replay.Get(), ReplayFileName(path_));
-    // Its last line, the command; the path in the comments above it could
-    // hold anything.
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    text.erase(0, text.rfind('\n') + 1);
-    replay_command_ = text;
-    const size_t at = text.find(" -D ");
-    if (at != std::string::npos && at < text.find(" --send "))
-      duty_cycle_ = static_cast<uint32_t>(
-          std::strtoul(text.c_str() + at + 4, nullptr, 10));
+}
+
+bool CaptureTransmitter::ReadReplayFile() {
+  const std::string name = ReplayFileName(path_);
+  const FdGuard replay(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (replay.Get() < 0) return false;
+  const std::string text = ReadText(replay.Get(), name);
+  // Its last line, the command; the path in the comments above it could
+  // hold anything.
+  size_t line_end = text.size();
+  while (line_end > 0 && text[line_end - 1] == '\n') --line_end;
+  const void* newline = memrchr(text.data(), '\n', line_end);
+  const size_t line_at =
+      newline ? static_cast<size_t>(static_cast<const char*>(newline) -
+                                    text.data()) + 1
+              : 0;
+  const std::string_view line(text.data() + line_at, line_end - line_at);
+  // The duty cycle an earlier run recorded lives in its command line,
+  // before the files.
+  const size_t duty_at = line.substr(0, line.find(" --send ")).find(" -D ");
+  if (duty_at != std::string::npos)
+    command_.duty_cycle = static_cast<uint32_t>(
+        std::strtoul(text.c_str() + line_at + duty_at + 4, nullptr, 10));
+
+  // The command as this Zapline writes it, for some number of files,
+  // matched in place: the command of a large capture is long.
+  Command named;
+  const std::string start = std::string("ir-ctl -d ") + kReplayDevice;
+  const std::string first_word = " --send " + ShellWord(path_);
+  const std::string head = " --send " + word_head_;
+  if (line.substr(0, start.size()) != start) return false;
+  size_t at = start.size();
+  const auto takes = [&](const std::string& word) {
+    if (line.substr(at, word.size()) != word) return false;
+    at += word.size();
+    return true;
+  };
+  if (takes(" -D ") &&
+      (!ReadNumber(line, &at, &named.duty_cycle) || named.duty_cycle == 0))
+    return false;
+  const bool gap = takes(" -g ");
+  if (gap && !ReadNumber(line, &at, &named.gap)) return false;
+  if (!takes(first_word)) return false;
+  named.files = 1;
+  while (at < line.size()) {
+    uint32_t number = 0;
+    if (!takes(head) || !ReadNumber(line, &at, &number) ||
+        number != named.files + 1 || !takes(word_tail_))
+      return false;
+    ++named.files;
   }
+  if (gap != (named.files > 1)) return false;
+  const std::string header = ReplayHeader();
+  if (line_at != header.size() || text.size() != line_end + 1 ||
+      text.compare(0, header.size(), header) != 0)
+    return false;
+  replayed_ = named;
+  replay_size_ = text.size();
+  return true;
 }
 
 // Closing the first file releases the lock.
@@ -242,22 +358,26 @@ CaptureTransmitter::File CaptureTransmitter::ReadFile(
   return file;
 }
 
-std::string CaptureTransmitter::CommandFor(const std::vector<File>& files,
-                                           uint32_t duty_cycle) {
-  std::string command = std::string("ir-ctl -d ") + kReplayDevice;
-  if (duty_cycle != 0) command += " -D " + std::to_string(duty_cycle);
-  if (files.size() > 1) {
-    uint32_t gap = 0;
-    for (size_t i = 0; i + 1 < files.size(); ++i)
-      gap = std::max(gap, files[i].last_space);
-    command += " -g " + std::to_string(gap);
+std::string CaptureTransmitter::SendWords(size_t from, size_t to) const {
+  std::string words;
+  for (size_t number = from; number <= to; ++number) {
+    words += " --send ";
+    words += number == 1 ? ShellWord(path_)
+                         : word_head_ + std::to_string(number) + word_tail_;
   }
-  for (const File& file : files) command += " --send " + ShellWord(file.path);
-  return command;
+  return words;
+}
+
+std::string CaptureTransmitter::CommandText(const Command& command) const {
+  std::string text = std::string("ir-ctl -d ") + kReplayDevice;
+  if (command.duty_cycle != 0)
+    text += " -D " + std::to_string(command.duty_cycle);
+  if (command.files > 1) text += " -g " + std::to_string(command.gap);
+  return text + SendWords(1, command.files);
 }
 
 std::string CaptureTransmitter::ReplayCommand() const {
-  return CommandFor(files_, duty_cycle_);
+  return CommandText(command_);
 }
 
 void CaptureTransmitter::WriteAt(int fd, const std::string& path,
@@ -277,19 +397,43 @@ void CaptureTransmitter::WriteAt(int fd, const std::string& path,
   }
 }
 
-void CaptureTransmitter::WriteReplayFile(const std::string& command) const {
-  const std::string name = ReplayFileName(path_);
-  const std::string fresh = name + ".new";
+std::string CaptureTransmitter::ReplayHeader() const {
   // A line break in the path must not end the comment it is named in.
   std::string named = path_;
   for (char& c : named)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
-  const std::string text =
-      "#!/bin/sh\n"
-      "# Replays on real hardware every press Zapline captured into\n"
-      "# " + named + ", with the one ir-ctl command line below;\n"
-      "# put your transmitter's device after -d.\n" +
-      command + "\n";
+  return "#!/bin/sh\n"
+         "# Replays on real hardware every press Zapline captured into\n"
+         "# " + named + ", with the one ir-ctl command line below;\n"
+         "# put your transmitter's device after -d.\n";
+}
+
+void CaptureTransmitter::UpdateReplayFile() {
+  if (command_ == replayed_) return;
+  const std::string name = ReplayFileName(path_);
+  // Files added, and nothing else changed: their words go on the end of
+  // the command line, so a press costs the same however many files the
+  // command names.
+  const bool same_start =
+      replayed_.files != 0 && command_.files > replayed_.files &&
+      command_.duty_cycle == replayed_.duty_cycle && replayed_.files > 1 &&
+      command_.gap == replayed_.gap;
+  if (same_start) {
+    const FdGuard fd(open(name.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() >= 0) {
+      const std::string words =
+          SendWords(replayed_.files + 1, command_.files) + "\n";
+      if (lseek(fd.Get(), static_cast<off_t>(replay_size_ - 1), SEEK_SET) < 0)
+        throw TransmitError("cannot write the replay command " + name + " (" +
+                            ErrnoText(errno) + ")", errno);
+      WriteAt(fd.Get(), name, words, false);
+      replay_size_ += words.size() - 1;
+      replayed_ = command_;
+      return;
+    }
+  }
+  const std::string fresh = name + ".new";
+  const std::string text = ReplayHeader() + CommandText(command_) + "\n";
   {
     const FdGuard fd(
         open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777));
@@ -312,6 +456,8 @@ void CaptureTransmitter::WriteReplayFile(const std::string& command) const {
     throw TransmitError("cannot write the replay command " + name + " (" +
                         ErrnoText(error) + ")", error);
   }
+  replayed_ = command_;
+  replay_size_ = text.size();
 }
 
 void CaptureTransmitter::Send(const IrSignal& signal) {
@@ -329,19 +475,19 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
                         ", since ir-ctl could not replay it either: " +
                         error.what(), error.OsError());
   }
-  if (signal.duty_cycle_percent != 0 && duty_cycle_ != 0 &&
-      signal.duty_cycle_percent != duty_cycle_)
+  if (signal.duty_cycle_percent != 0 && command_.duty_cycle != 0 &&
+      signal.duty_cycle_percent != command_.duty_cycle)
     throw TransmitError(
         "the capture " + path_ + " holds presses at a duty cycle of " +
-        std::to_string(duty_cycle_) + " %, and this one is at " +
+        std::to_string(command_.duty_cycle) + " %, and this one is at " +
         std::to_string(signal.duty_cycle_percent) +
         " %; one ir-ctl command line sets one duty cycle: capture it into "
         "another file", EINVAL);
 
-  // What the files will hold, and what is written to each: all worked out
-  // before anything is written.
-  std::vector<File> files = files_;
-  std::vector<std::string> added(files.size());
+  // What the last file and those after it will hold, and what is written
+  // to each: all worked out before anything is written.
+  std::vector<File> files = {last_};
+  std::vector<std::string> added(1);
   for (const LircWrite& piece : pieces) {
     uint64_t piece_micros = 0;
     for (uint32_t value : piece.values) piece_micros += value;
@@ -357,7 +503,7 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
          last.micros + piece_micros <= kMaxWriteMicros);
     if (!fits) {
       File next;
-      next.path = CaptureFileName(path_, files.size() + 1);
+      next.path = CaptureFileName(path_, command_.files + files.size());
       next.newline = last.newline;
       files.push_back(next);
       added.emplace_back();
@@ -384,59 +530,60 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     file.last_space = piece.gap_after_micros;
     file.micros += piece_micros + piece.gap_after_micros;
   }
-  const uint32_t duty_cycle =
-      signal.duty_cycle_percent != 0 ? signal.duty_cycle_percent : duty_cycle_;
+  const uint32_t duty_cycle = signal.duty_cycle_percent != 0
+                                  ? signal.duty_cycle_percent
+                                  : command_.duty_cycle;
 
   // What is on disk is known file by file, so that a failure part of the
   // way leaves the next press packed against what the files really hold.
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!added[i].empty()) {
-      if (i == 0) {
-        WriteAt(fd_.Get(), path_, added[i], true);
-      } else {
-        const bool existing = i < files_.size();
-        const FdGuard fd(open(files[i].path.c_str(),
-                              existing
-                                  ? O_WRONLY | O_APPEND | O_CLOEXEC
-                                  : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0666));
-        if (fd.Get() < 0) {
-          const int error = errno;
-          throw TransmitError(
-              error == EEXIST
-                  ? "the capture file " + files[i].path + " is there "
-                    "already, but " + files[i - 1].path + " was the last "
-                    "one of the capture " + path_ + ": remove it, or name a "
-                    "new capture"
-                  : "cannot write to the capture file " + files[i].path +
-                        " (" + ErrnoText(error) + ")",
-              error);
-        }
-        WriteAt(fd.Get(), files[i].path, added[i], false);
+  if (!added[0].empty()) {
+    if (command_.files == 1) {
+      WriteAt(fd_.Get(), path_, added[0], true);
+    } else {
+      const FdGuard fd(open(last_.path.c_str(),
+                            O_WRONLY | O_APPEND | O_CLOEXEC));
+      if (fd.Get() < 0) {
+        const int error = errno;
+        throw TransmitError("cannot write to the capture file " +
+                            last_.path + " (" + ErrnoText(error) + ")", error);
       }
+      WriteAt(fd.Get(), last_.path, added[0], false);
     }
-    if (i < files_.size())
-      files_[i] = files[i];
-    else
-      files_.push_back(files[i]);
   }
-  duty_cycle_ = duty_cycle;
+  last_ = files[0];
+  for (size_t i = 1; i < files.size(); ++i) {
+    const FdGuard fd(open(files[i].path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd.Get() < 0) {
+      const int error = errno;
+      throw TransmitError(
+          error == EEXIST
+              ? "the capture file " + files[i].path + " is there already, "
+                "but " + last_.path + " was the last one of the capture " +
+                path_ + ": remove it, or name a new capture"
+              : "cannot write to the capture file " + files[i].path + " (" +
+                    ErrnoText(error) + ")",
+          error);
+    }
+    WriteAt(fd.Get(), files[i].path, added[i], false);
+    command_.gap = std::max(command_.gap, last_.last_space);
+    ++command_.files;
+    last_ = std::move(files[i]);
+  }
+  command_.duty_cycle = duty_cycle;
   ends_on_own_space_ = true;
-  // Rewritten only when it changes: a new file, gap or duty cycle.
-  const std::string command = ReplayCommand();
-  if (command != replay_command_) {
-    WriteReplayFile(command);
-    replay_command_ = command;
-  }
+  // Brought up to date only when it changes: a new file, gap or duty
+  // cycle.
+  UpdateReplayFile();
 }
 
 void CaptureTransmitter::KeepQuiet(uint32_t micros) {
-  File& file = files_.back();
+  File& file = last_;
   if (!ends_on_own_space_ || file.last_space >= micros) return;
   const std::string line =
       "space " + std::to_string(file.last_space) + file.newline;
   const std::string longer = "space " + std::to_string(micros) + file.newline;
-  const bool first = files_.size() == 1;
+  const bool first = command_.files == 1;
   const FdGuard other(first ? -1
                             : open(file.path.c_str(), O_RDWR | O_CLOEXEC));
   const int fd = first ? fd_.Get() : other.Get();
@@ -456,12 +603,9 @@ void CaptureTransmitter::KeepQuiet(uint32_t micros) {
                         " (" + ErrnoText(errno) + ")", errno);
   WriteAt(fd, file.path, longer, true);
   file.micros += micros - file.last_space;
+  // The longer silence is the gap before the file that the next press
+  // begins (a receiver's timeout is past), as Send takes it up.
   file.last_space = micros;
-  const std::string command = ReplayCommand();
-  if (command != replay_command_) {
-    WriteReplayFile(command);
-    replay_command_ = command;
-  }
 }
 
 }  // namespace zapline::ir::transmitters

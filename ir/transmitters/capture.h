@@ -50,7 +50,9 @@ std::string ReplayFileName(const std::string& path);
 //
 // The capture is locked for the object's life (a run), so that runs
 // started together do not interleave, waiting up to `lock_wait` for the
-// run before. A later run appends to what earlier runs captured.
+// run before. A later run appends to what earlier runs captured; it reads
+// the replay file and the last file, not the files before it, so that a
+// press costs the same however much the capture holds.
 class CaptureTransmitter : public Transmitter {
  public:
   // Creates `path` if it does not exist (its folder must), and reads what
@@ -86,20 +88,40 @@ class CaptureTransmitter : public Transmitter {
     bool open_line = false;    // its last line has no line end
     bool ends_on_pulse = false;
   };
+  // What a command line names: its files, the gap between them and the
+  // duty cycle; so a file added changes only its end.
+  struct Command {
+    size_t files = 0;
+    uint32_t gap = 0;         // when files > 1
+    uint32_t duty_cycle = 0;  // 0: none given
+    bool operator==(const Command& other) const {
+      return files == other.files && gap == other.gap &&
+             duty_cycle == other.duty_cycle;
+    }
+  };
 
   File ReadFile(const std::string& path, const std::string& text) const;
   std::string ReadText(int fd, const std::string& path) const;
   void WriteAt(int fd, const std::string& path, const std::string& text,
                bool append) const;
-  void WriteReplayFile(const std::string& command) const;
-  static std::string CommandFor(const std::vector<File>& files,
-                                uint32_t duty_cycle);
+  bool ReadReplayFile();
+  void UpdateReplayFile();
+  std::string ReplayHeader() const;
+  std::string SendWords(size_t from, size_t to) const;
+  std::string CommandText(const Command& command) const;
 
   std::string path_;
   FdGuard fd_;  // the first file, locked
-  std::vector<File> files_;
-  uint32_t duty_cycle_ = 0;  // 0: no press gave one
-  std::string replay_command_;  // as the replay file holds it now
+  // The last file, the only one presses go on being added to; the ones
+  // before it are known only by their number and longest last silence.
+  File last_;
+  Command command_;
+  // What the replay file holds (files 0: it must be written whole), and
+  // its size, so that a file added is appended to its command line.
+  Command replayed_;
+  uint64_t replay_size_ = 0;
+  // The shell words of the numbered files: head, number, tail.
+  std::string word_head_, word_tail_;
   // The last line of the last file is this run's "space N".
   bool ends_on_own_space_ = false;
 };

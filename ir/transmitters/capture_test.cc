@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -128,6 +129,46 @@ TEST_F(CaptureFile, BeginsTheNextFileAfterASilenceAReceiverTimesOutIn) {
                               " --send " + File(2));
 }
 
+
+// A later run learns the files before the last from the replay file and
+// reads only the last; files a run that ended early left beyond those the
+// command names, and captures whose replay file is not as Zapline writes
+// it, are read file by file. Every way ends with the same command.
+TEST_F(CaptureFile, ReadsOnlyTheLastFileOfTheCommandAndWhatFollowsIt) {
+  const IrSignal press = ParseRecording("+9000 -4500 +560 -200000");
+  const auto run = [&](int presses) {
+    CaptureTransmitter capture(path_);
+    for (int i = 0; i < presses; ++i) capture.Send(press);
+  };
+  const auto expected = [&](size_t files) {
+    std::string line = "ir-ctl -d /dev/lirc0 -g 200000";
+    for (size_t n = 1; n <= files; ++n) line += " --send " + File(n);
+    return line;
+  };
+  run(3);
+  // Not read again: a file before the last, even spoilt.
+  const std::string second = ReadFile(File(2));
+  WriteFile(File(2), "spoilt\n");
+  run(2);
+  EXPECT_EQ(ReplayLine(), expected(5));
+  const std::string script = ReadFile(ReplayFileName(path_));
+  EXPECT_EQ(std::count(script.begin(), script.end(), '\n'), 5) << script;
+
+  // A file beyond those the command names is taken up.
+  WriteFile(File(6), second);
+  run(1);
+  EXPECT_EQ(ReplayLine(), expected(7));
+
+  // An edited command, or none: every file is read.
+  WriteFile(ReplayFileName(path_), "ir-ctl --send " + File(1) + "\n");
+  EXPECT_THROW(run(1), TransmitError);
+  WriteFile(File(2), second);
+  run(1);
+  EXPECT_EQ(ReplayLine(), expected(8));
+  std::filesystem::remove(ReplayFileName(path_));
+  run(1);
+  EXPECT_EQ(ReplayLine(), expected(9));
+}
 // 600 values of 100 us: short, but two are more than one write holds.
 TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldHoldTooManyValues) {
   std::string text;
