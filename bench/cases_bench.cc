@@ -149,9 +149,14 @@ bool Capture() {
               ten_thousand / thousand);
 
   // A capture that earlier runs left with 3,000 files, restored before
-  // each run to what they left.
+  // each run to what they left: the same button pressed 3,000 times, each
+  // press ending on the receiver's hold, as each run's last does, so each
+  // begins a file of its own as each of 3,000 runs would.
   const Prefix held(kThreeButtons);
-  if (!Run({held.program, List(3000)}, 0, new Runs)) return false;
+  std::string same = "1";
+  for (int i = 1; i < 3000; ++i) same += ",1";
+  Runs made;
+  if (!Run({held.program, same}, 0, &made)) return false;
   size_t files = 0;
   while (fs::exists(ir::transmitters::CaptureFileName(held.capture,
                                                       files + 1)))
@@ -174,8 +179,8 @@ bool Capture() {
       return false;
   }
   std::printf(
-      "`1,2,3` into a capture earlier runs left with %s files (3,000 "
-      "presses): %.2f ms, beside %.2f ms into a fresh capture, %.2f×.\n\n",
+      "`1,2,3` into a capture earlier runs left with %s files: %.2f ms, "
+      "beside %.2f ms into a fresh capture, %.2f×.\n\n",
       Count(files).c_str(), earlier.Ms(), fresh.Ms(),
       earlier.Ms() / fresh.Ms());
   return true;
