@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-
 namespace zapline::component {
 
 RedRat2Port::RedRat2Port(

@@ -359,12 +359,7 @@ bool LooksLikeKeymap(std::string_view text) {
   static const char kHeading[] = "[[protocols]]";
   size_t start = 0;
   while (start < text.size()) {
-    const void* stop =
-        std::memchr(text.data() + start, '\n', text.size() - start);
-    const size_t end =
-        stop ? static_cast<size_t>(static_cast<const char*>(stop) -
-                                   text.data())
-             : text.size();
+    const size_t end = LineEnd(text, start);
     size_t matched = 0;
     for (size_t i = start; i < end && kHeading[matched] != '\0'; ++i) {
       if (text[i] == ' ' || text[i] == '\t') continue;

@@ -3,8 +3,7 @@
 #include "ir/databases/keymap.h"
 #include "ir/databases/lircd_conf.h"
 #include "ir/databases/signal_database.h"
-
-#include <cstring>
+#include "ir/text.h"
 
 namespace zapline::ir::databases {
 
@@ -14,12 +13,7 @@ LineStarts LookAtLineStarts(std::string_view text) {
   LineStarts starts;
   size_t start = 0;
   while (start < text.size() && !starts.keymap) {
-    const void* stop =
-        std::memchr(text.data() + start, '\n', text.size() - start);
-    const size_t end =
-        stop ? static_cast<size_t>(static_cast<const char*>(stop) -
-                                   text.data())
-             : text.size();
+    const size_t end = LineEnd(text, start);
     starts.Look(text.substr(start, end - start));
     start = end + 1;
   }

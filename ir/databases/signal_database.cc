@@ -40,11 +40,7 @@ class Lines {
   bool Next(size_t* at, size_t* end, size_t* raw_at, size_t* raw_end) {
     if (next_ >= text_.size()) return false;
     *raw_at = next_;
-    const void* stop =
-        std::memchr(text_.data() + next_, '\n', text_.size() - next_);
-    *raw_end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
-                                          text_.data())
-                    : text_.size();
+    *raw_end = LineEnd(text_, next_);
     *at = next_;
     *end = *raw_end;
     next_ = *raw_end + 1;
@@ -181,26 +177,16 @@ std::string SignalDatabase::DefinitionText(const Entry& entry) const {
   const std::string_view text = text_.text;
   // Its first line after "=", then each line that goes on with it, one
   // blank between them.
-  const void* stop = std::memchr(text.data() + entry.definition_at, '\n',
-                                 entry.definition_end - entry.definition_at);
-  size_t end = stop ? static_cast<size_t>(static_cast<const char*>(stop) -
-                                          text.data())
-                    : entry.definition_end;
+  size_t end = LineEnd(text, entry.definition_at, entry.definition_end);
   size_t at = entry.definition_at;
   TrimRange(text, &at, &end);
   std::string definition(text.substr(at, end - at));
   size_t next = end;
   while (next < entry.definition_end) {
-    const void* line_end = std::memchr(text.data() + next, '\n',
-                                       entry.definition_end - next);
-    if (!line_end) break;
-    at = static_cast<size_t>(static_cast<const char*>(line_end) -
-                             text.data()) + 1;
-    const void* stop_at = std::memchr(text.data() + at, '\n',
-                                      text.size() - at);
-    end = stop_at ? static_cast<size_t>(static_cast<const char*>(stop_at) -
-                                        text.data())
-                  : text.size();
+    const size_t line_end = LineEnd(text, next, entry.definition_end);
+    if (line_end == entry.definition_end) break;
+    at = line_end + 1;
+    end = LineEnd(text, at);
     next = end;
     TrimRange(text, &at, &end);
     if (Skipped(text, at, end)) continue;
