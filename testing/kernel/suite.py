@@ -612,19 +612,28 @@ def group_driver():
         failures.append("%d decodes" % len(decodes))
     # Each write went out whole before the gap after it was slept: the
     # frame that begins a write (rc-loopback hands the decoders a write at
-    # once, so the frames inside one share its time) comes as many frame
-    # periods after the first as frames went before it, as the kernel
-    # timed its decodes: never early, late by a few ticks at most (a frame
-    # late by its own length would mean a write taken as returning at once).
+    # once, so the frames inside one come within a few milliseconds of
+    # one another, far less than a period) comes as many frame
+    # periods after the first as frames went before it. The kernel stamps
+    # a decode when its decoding thread gets to it, which a busy host can
+    # delay by milliseconds, the first write's as well as any other's: so
+    # the writes are weighed against one another, not against the first.
+    # Against the period, the earliest and the latest may differ by a few
+    # ticks and that delay; a write that skipped its gap would stand 40 ms
+    # early against the others, one taken as returning at once a frame's
+    # length.
     period = (sum(nec_frame(0x401)) + gap) / 1e6
     starts = [d.stamp - decodes[0].stamp for d in decodes]
-    late = [(i, start) for i, start in enumerate(starts)
-            if not -0.002 <= start - i * period <= 0.025 and
-            (i == 0 or start - starts[i - 1] > 0.001)]
+    offsets = sorted((start - i * period, i + 1)
+                     for i, start in enumerate(starts)
+                     if i == 0 or start - starts[i - 1] > period / 2)
     intervals = [b - a for a, b in zip(starts, starts[1:])]
-    if late:
-        failures.append("frame %d began %.1f ms after the first, not %.1f" % (
-            late[0][0] + 1, late[0][1] * 1e3, late[0][0] * period * 1e3))
+    if offsets and offsets[-1][0] - offsets[0][0] > 0.025:
+        (early, first), (late, last) = offsets[0], offsets[-1]
+        failures.append(
+            "against the frame period, frame %d began %.1f ms later than "
+            "frame %d (%+.1f and %+.1f ms from the first)" % (
+                last, (late - early) * 1e3, first, late * 1e3, early * 1e3))
     results.case("a raw signal of %d values over %.1f s" % (
         len(values), sum(values) / 1e6), failures,
         "sent: %s ...\nheard: %d frames: %s\nintervals (ms): %s" % (
