@@ -19,16 +19,12 @@ DWORD TimeoutMilliseconds(int seconds) {
 }
 
 // One line in the log file: local date and time, the program's name and
-// the text, which loses its line breaks.
+// the text (whose line breaks the platform blanks as it writes the line).
 std::string LogLine(const zapline::LocalTime& t, const std::string& name,
                     const std::string& text) {
-  std::string line =
-      zapline::Format("%04d-%02d-%02d %02d:%02d:%02d %s: %s", t.year, t.month,
-                      t.day, t.hour, t.minute, t.second, name.c_str(),
-                      text.c_str());
-  for (char& c : line)
-    if (c == '\n' || c == '\r') c = ' ';
-  return line;
+  return zapline::Format("%04d-%02d-%02d %02d:%02d:%02d %s: %s", t.year,
+                         t.month, t.day, t.hour, t.minute, t.second,
+                         name.c_str(), text.c_str());
 }
 
 }  // namespace

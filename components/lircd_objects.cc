@@ -5,19 +5,19 @@
 #include <cerrno>
 
 #include "ir/ir_signal.h"
-#include "ir/text.h"
+#include "text/escape.h"
 
 namespace zapline::component {
 
 namespace {
 
-using ir::Listed;
-using ir::Quoted;
-using ir::Shown;
 using ir::TransmitError;
 using ir::transmitters::IsLircdWord;
 using ir::transmitters::LircdAddress;
 using ir::transmitters::ParseLircdName;
+using text::Listed;
+using text::Quoted;
+using text::Shown;
 
 // lircd finds remotes and buttons without regard to case, the first match
 // winning.

@@ -6,9 +6,11 @@
 
 #include "ir/c_number.h"
 #include "ir/signal_check.h"
-#include "ir/text.h"
+#include "text/escape.h"
 
 namespace zapline::ir {
+
+using text::Quoted;
 
 namespace {
 

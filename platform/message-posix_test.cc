@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/message.h"
+#include "testing/fake_os.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -36,12 +38,14 @@ TEST(PosixPathBeside, RelativePathsAreInTheSettingsFolder) {
 }
 
 // A FIFO that nobody reads is refused at once, rather than holding the run
-// in open() for ever (the test would hang).
-TEST(PosixAppendLineToFile, RefusesAFifoNobodyReads) {
+// in open() for ever (the test would hang); a device that takes no byte
+// fails the write, and the line is not reported as written.
+TEST(PosixAppendLine, RefusesAFifoNobodyReadsAndAFailedWrite) {
   zapline::TempDir dir;
   const std::string fifo = dir.Path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(zapline::AppendLineToFile(fifo, "line"));
+  EXPECT_FALSE(zapline::SystemOs().AppendLine(fifo, "line"));
+  EXPECT_FALSE(zapline::SystemOs().AppendLine("/dev/full", "line"));
 }
 
 std::string Contents(const std::string& path) {
@@ -50,35 +54,66 @@ std::string Contents(const std::string& path) {
   return bytes;
 }
 
+using namespace std::string_literals;
+
+// What a message may carry from outside: terminal commands, a NUL, line
+// breaks, and the Unicode controls that reorder or break a line.
+const std::string kHostile =
+    "said: \x1b]0;owned\x07\x1b[2J\xc2\x9b"
+    "1m\0 after\r\nnext \xe2\x80\xae"
+    "desrever\xe2\x81\xa6 \xe2\x80\xa8 \xd8\x9c"s;
+const std::string kShown =
+    "said: \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b1m\\x00 after  next "
+    "\\xe2\\x80\\xaedesrever\\xe2\\x81\\xa6 \\xe2\\x80\\xa8 \\xd8\\x9c";
+
+// An Os whose file system takes every write, and keeps it, or refuses it.
+class RecordingFiles : public zapline::FakeOs {
+ public:
+  bool AppendToFile(const std::string& path,
+                    const std::string& bytes) override {
+    written.push_back(path + ": " + bytes);
+    return writes;
+  }
+  std::vector<std::string> written;
+  bool writes = true;
+};
+
+// The log holds the message as standard error shows it, with a line feed;
+// a write the file system refuses is a line not written.
+TEST(PosixAppendLine, WritesTheEscapedLineOnceOrSaysItCouldNot) {
+  RecordingFiles os;
+  EXPECT_TRUE(os.AppendLine("/logs/z.log", kHostile));
+  os.writes = false;
+  EXPECT_FALSE(os.AppendLine("/logs/z.log", "x"));
+  EXPECT_EQ(os.written, (std::vector<std::string>{
+                            "/logs/z.log: " + kShown + "\n",
+                            "/logs/z.log: x\n"}));
+}
+
 // Whatever a message carries, it leaves as one line without control
 // characters, on standard error and in the log file alike, and a message
 // made huge by what it quotes keeps its start and its end.
 TEST(PosixMessage, LeavesAsOneLineWithoutControlCharacters) {
-  using namespace std::string_literals;
   zapline::TempDir dir;
   const std::string errors = dir.Path("errors"), log = dir.Path("log");
-  const std::string text =
-      "said: \x1b]0;owned\x07\x1b[2J\xc2\x9b" "1m\0 after\r\nnext"s;
   std::fflush(stderr);
   const int saved = dup(2);
   const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(file, 0);
   dup2(file, 2);
   close(file);
-  zapline::ShowSystemMessage("zapline", text, 0, 0);
+  zapline::ShowSystemMessage("zapline", kHostile, 0, 0);
   zapline::ShowSystemMessage("zapline", "start " + std::string(100000, 'x') +
                                             " end",
                              0, 0);
   dup2(saved, 2);
   close(saved);
-  const std::string shown =
-      "said: \\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b1m\\x00 after  next";
-  ASSERT_TRUE(zapline::AppendLineToFile(log, text));
-  EXPECT_EQ(Contents(log), shown + "\n");
+  ASSERT_TRUE(zapline::SystemOs().AppendLine(log, kHostile));
+  EXPECT_EQ(Contents(log), kShown + "\n");
   std::istringstream lines(Contents(errors));
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
-  EXPECT_EQ(line, "zapline: " + shown);
+  EXPECT_EQ(line, "zapline: " + kShown);
   ASSERT_TRUE(std::getline(lines, line));
   EXPECT_LT(line.size(), 8000u);
   EXPECT_EQ(line.rfind("zapline: start xxx", 0), 0u);
@@ -87,21 +122,32 @@ TEST(PosixMessage, LeavesAsOneLineWithoutControlCharacters) {
   EXPECT_FALSE(std::getline(lines, line));
 }
 
-// The date of a log line is today's: the clock's, read here in UTC and
-// turned into a date by counting days from 1 January 1970 (March-based
-// years, so that a leap day is a year's last), the month from 1.
-TEST(PosixLocalTimeNow, IsTheClocksDateAndTime) {
+// A log line's time: the clock's seconds as the date and time of the
+// environment's time zone, the month and the day from 1.
+TEST(PosixLocalTimeAt, IsTheDateAndTimeInTheTimeZone) {
   const char* zone = std::getenv("TZ");
   const std::string saved = zone ? zone : "";
-  setenv("TZ", "UTC0", 1);
-  tzset();
-  zapline::LocalTime now{};
-  time_t clock = 0;
-  // Again should a second turn over between the two readings.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    clock = time(nullptr);
-    now = zapline::LocalTimeNow();
-    if (time(nullptr) == clock) break;
+  const struct {
+    const char* zone;
+    long long seconds;
+    zapline::LocalTime time;
+  } cases[] = {
+      {"UTC0", 1772906709, {2026, 3, 7, 18, 5, 9}},
+      {"UTC0", 1709251199, {2024, 2, 29, 23, 59, 59}},
+      {"UTC0", 946684799, {1999, 12, 31, 23, 59, 59}},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1709251199, {2024, 3, 1, 0, 59, 59}},
+      {"EST5", 0, {1969, 12, 31, 19, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    const zapline::LocalTime t = zapline::LocalTimeAt(c.seconds);
+    const int got[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    const int expected[] = {c.time.year, c.time.month,  c.time.day,
+                            c.time.hour, c.time.minute, c.time.second};
+    EXPECT_EQ(std::vector<int>(got, got + 6),
+              std::vector<int>(expected, expected + 6))
+        << c.zone << " " << c.seconds;
   }
   if (zone) {
     setenv("TZ", saved.c_str(), 1);
@@ -109,28 +155,6 @@ TEST(PosixLocalTimeNow, IsTheClocksDateAndTime) {
     unsetenv("TZ");
   }
   tzset();
-  const long long seconds = clock;
-  const long long days = seconds / 86400;  // the clock is past 1970
-  const long long shifted = days + 719468;  // from 1 March of the year 0
-  const long long era = shifted / 146097;
-  const long long day_of_era = shifted - era * 146097;
-  const long long year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 -
-       day_of_era / 146096) / 365;
-  const long long day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const long long march_month = (5 * day_of_year + 2) / 153;  // 0: March
-  const int day = static_cast<int>(day_of_year - (153 * march_month + 2) / 5 + 1);
-  const int month = static_cast<int>(march_month < 10 ? march_month + 3
-                                                      : march_month - 9);
-  const int year =
-      static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
-  EXPECT_EQ(now.year, year);
-  EXPECT_EQ(now.month, month);
-  EXPECT_EQ(now.day, day);
-  EXPECT_EQ(now.hour, static_cast<int>(seconds % 86400 / 3600));
-  EXPECT_EQ(now.minute, static_cast<int>(seconds % 3600 / 60));
-  EXPECT_EQ(now.second, static_cast<int>(seconds % 60));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/message.h"
+#include "text/message_line.h"
 
 namespace zapline {
 
@@ -103,7 +104,13 @@ void ShowSystemMessage(const std::string& title, const std::string& text,
   if (timer) KillTimer(nullptr, timer);
 }
 
-bool AppendLineToFile(const std::string& path, const std::string& line) {
+// The text keeps what the box shows, but not its line breaks: a CR or LF
+// of its own would split the log's line.
+std::string LogFileLine(const std::string& line) {
+  return text::LineBreaksBlanked(line) + "\r\n";
+}
+
+bool AppendBytesToFile(const std::string& path, const std::string& bytes) {
   const std::wstring wide = Reachable(Wide(path));
   if (wide.empty()) return false;
   // Append access alone puts every write at the end; shared, so that runs
@@ -113,13 +120,12 @@ bool AppendLineToFile(const std::string& path, const std::string& line) {
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const std::string text = line + "\r\n";
   DWORD written = 0;
-  const BOOL wrote = WriteFile(file, text.data(),
-                               static_cast<DWORD>(text.size()), &written,
+  const BOOL wrote = WriteFile(file, bytes.data(),
+                               static_cast<DWORD>(bytes.size()), &written,
                                nullptr);
   const BOOL closed = CloseHandle(file);
-  return wrote && closed && written == text.size();
+  return wrote && closed && written == bytes.size();
 }
 
 LocalTime LocalTimeNow() {

@@ -38,7 +38,7 @@ TEST(Win32AppendLineToFile, ReachesAFolderPastMaxPath) {
   while (folder.size() < 300) folder += "\\a folder of some depth";
   ASSERT_TRUE(zapline::MakeFolders(folder));
   const std::string log = folder + "\\zapline.log";
-  EXPECT_TRUE(zapline::AppendLineToFile(log, "deep"));
+  EXPECT_TRUE(zapline::SystemOs().AppendLine(log, "deep"));
   std::string bytes;
   EXPECT_TRUE(zapline::ReadFileBytes(log, &bytes));
   EXPECT_EQ(bytes, "deep\r\n");

@@ -17,11 +17,21 @@ namespace zapline {
 void ShowSystemMessage(const std::string& title, const std::string& text,
                        UINT type, DWORD timeout_ms);
 
-// What Os::AppendLine does on this system: one write, so that runs
+// What Os::AppendLine writes for `line`: the line as this system's log
+// file holds it, with its line end.
+std::string LogFileLine(const std::string& line);
+
+// What Os::AppendToFile does on this system: one write, so that runs
 // appending to the same file at once do not mix their lines.
-bool AppendLineToFile(const std::string& path, const std::string& line);
+bool AppendBytesToFile(const std::string& path, const std::string& bytes);
 
 LocalTime LocalTimeNow();
+
+#ifndef _WIN32
+// The local date and time `seconds` after 1970-01-01 00:00:00 UTC, in the
+// time zone the environment sets (TZ). LocalTimeNow is this of the clock.
+LocalTime LocalTimeAt(long long seconds);
+#endif
 
 // `path` itself when it is absolute; otherwise `path` in the folder of
 // the file `beside` (a log file named in the settings file sits beside

@@ -9,7 +9,11 @@ Os* g_replacement = nullptr;
 }  // namespace
 
 bool Os::AppendLine(const std::string& path, const std::string& line) {
-  return AppendLineToFile(path, line);
+  return AppendToFile(path, LogFileLine(line));
+}
+
+bool Os::AppendToFile(const std::string& path, const std::string& bytes) {
+  return AppendBytesToFile(path, bytes);
 }
 
 LocalTime Os::Now() { return LocalTimeNow(); }

@@ -41,8 +41,13 @@ class Os {
     return OpenProfile(path);
   }
   // Appends `line` and a line end to the file at `path`, which is made
-  // when missing; false when the line could not be written whole.
+  // when missing; false when the line could not be written whole. The
+  // line is made one line first (no line break of its own stays in it),
+  // and written through AppendToFile.
   virtual bool AppendLine(const std::string& path, const std::string& line);
+  // Adds `bytes` at the end of the file at `path`, which is made when
+  // missing, in one write; false unless every byte was written.
+  virtual bool AppendToFile(const std::string& path, const std::string& bytes);
   virtual LocalTime Now();
 };
 

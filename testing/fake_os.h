@@ -13,8 +13,9 @@ namespace zapline {
 // An in-memory operating system: a chosen executable path and command
 // line, a clock that stands still; message boxes and pauses are recorded,
 // nothing waits. Lines appended to files are recorded, and written to the
-// real files (set `appendable` false to have every append fail). It takes
-// the system's place for as long as it exists.
+// real files through AppendToFile, which a test may override (set
+// `appendable` false to have every append fail). It takes the system's
+// place for as long as it exists.
 class FakeOs : public Os {
  public:
   struct Message {
@@ -46,7 +47,7 @@ class FakeOs : public Os {
   }
   bool AppendLine(const std::string& path, const std::string& line) override {
     appended.push_back({path, line});
-    return appendable && SystemOs().AppendLine(path, line);
+    return appendable && Os::AppendLine(path, line);
   }
   LocalTime Now() override { return now; }
   // The real settings file, with every lookup recorded in `lookups` as

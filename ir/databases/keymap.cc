@@ -12,9 +12,12 @@
 #include "ir/definition.h"
 #include "ir/protocols/parametric_protocols.h"
 #include "ir/protocols/protocols.h"
-#include "ir/text.h"
+#include "ir/lines.h"
+#include "text/escape.h"
 
 namespace zapline::ir::databases {
+
+using text::Quoted;
 
 namespace {
 

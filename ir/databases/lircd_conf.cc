@@ -9,9 +9,11 @@
 #include "ir/c_number.h"
 #include "ir/databases/lircd_encoder.h"
 #include "ir/definition.h"
-#include "ir/text.h"
+#include "text/escape.h"
 
 namespace zapline::ir::databases {
+
+using text::Quoted;
 
 namespace {
 

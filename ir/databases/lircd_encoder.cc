@@ -4,9 +4,11 @@
 
 #include "ir/databases/database.h"
 #include "ir/signal_check.h"
-#include "ir/text.h"
+#include "text/escape.h"
 
 namespace zapline::ir::databases {
+
+using text::Quoted;
 
 namespace {
 

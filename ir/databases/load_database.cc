@@ -3,7 +3,7 @@
 #include "ir/databases/keymap.h"
 #include "ir/databases/lircd_conf.h"
 #include "ir/databases/signal_database.h"
-#include "ir/text.h"
+#include "ir/lines.h"
 
 namespace zapline::ir::databases {
 

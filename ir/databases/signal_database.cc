@@ -8,9 +8,12 @@
 
 #include "ir/databases/keymap.h"
 #include "ir/protocols/scancode.h"
-#include "ir/text.h"
+#include "ir/lines.h"
+#include "text/escape.h"
 
 namespace zapline::ir::databases {
+
+using text::Quoted;
 
 namespace {
 

@@ -20,10 +20,13 @@
 #include <memory>
 
 #include "ir/ir_signal.h"
-#include "ir/text.h"
 #include "ir/transmitters/posix_io.h"
+#include "text/escape.h"
 
 namespace zapline::ir::transmitters {
+
+using text::Quoted;
+using text::Shown;
 
 namespace {
 

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 
-#include "ir/text.h"
 #include "ir/transmitters/capture.h"
 #include "ir/transmitters/lirc_transmitter.h"
 #include "ir/transmitters/lircd_client.h"
+#include "text/escape.h"
 
 namespace zapline::ir::transmitters {
+
+using text::Quoted;
+using text::Shown;
 
 NameKind ClassifyName(const std::string& name, std::string* path) {
   if (name.size() > 4 && name.compare(0, 4, "lirc") == 0 &&
