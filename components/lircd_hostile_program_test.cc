@@ -210,6 +210,57 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
   }
 }
 
+// The Unicode controls that reorder or break a line, in a remote's name, a
+// button's and what lircd said, reach standard error only escaped: an
+// unclosed U+202E would show the rest of the line reversed.
+TEST(LircdHostileProgram, NoControlOfDirectionOrLineReachesStandardError) {
+  const std::string rlo = "\xe2\x80\xae", lri = "\xe2\x81\xa6",
+                    rlm = "\xe2\x80\x8f", line = "\xe2\x80\xa8",
+                    paragraph = "\xe2\x80\xa9", alm = "\xd8\x9c";
+  const struct {
+    const char* name;
+    const char* buttons;
+    std::string device;
+    std::vector<std::string> remotes;  // LIST's answer
+    std::vector<std::string> box;      // LIST box's answer
+    std::string error;                 // SEND_ONCE's ERROR, if any
+    std::string message;               // a part of the line
+  } cases[] = {
+      {"remotes", "A", "b" + rlo + "x", {"box", "tv" + lri + rlm}, {}, "",
+       "has no remote \"b\\xe2\\x80\\xaex\" (DeviceName): it has box, "
+       "tv\\xe2\\x81\\xa6\\xe2\\x80\\x8f; nothing was sent"},
+      {"buttons", "C", "box", {"box"},
+       {"0000000000000001 A" + line, "0000000000000002 B" + alm}, "",
+       "it has A\\xe2\\x80\\xa8, B\\xd8\\x9c"},
+      {"an ERROR", "A", "box", {"box"}, {"0000000000000001 A"},
+       "no " + rlo + "such" + paragraph + " thing",
+       "saying: no \\xe2\\x80\\xaesuch\\xe2\\x80\\xa9 thing; nothing was "
+       "sent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string socket = folder / "lircd.socket";
+    FakeLircd lircd(socket, [&](FakeLircd& l, const std::string& command) {
+      if (command == "LIST")
+        l.Send(FakeLircd::Packet(command, true, c.remotes));
+      else if (command == "LIST box")
+        l.Send(FakeLircd::Packet(command, true, c.box));
+      else
+        l.Send(FakeLircd::Packet(command, false, {c.error}));
+    });
+    LayOutProgram(folder.Path(), "[General]\nRedRat3Name=lircd:" + socket +
+                                     "\nSignalDatabase=lircd\nDeviceName=" +
+                                     c.device + "\n");
+    const ProgramRun run =
+        RunProgram({folder / "bin/zapline", c.buttons}, folder / "errors");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_HAS(run.errors, c.message);
+    for (const std::string& raw : {rlo, lri, rlm, line, paragraph, alm})
+      EXPECT_EQ(run.errors.find(raw), std::string::npos) << run.errors;
+  }
+}
+
 // SignalDatabase may spell RedRat3Name's daemon otherwise: the run sends.
 TEST(LircdHostileProgram, ADaemonSpelledOtherwiseInSignalDatabaseIsTheSame) {
   TempFolder folder;
