@@ -4,8 +4,8 @@ namespace zapline::text {
 
 namespace {
 
-// Whether the character `text` (one whole character, as CharacterEnd
-// found it) is one that Escaped shows as its bytes.
+// Whether `character` (one character as CharacterEnd found it, or one
+// byte that begins none) is one that Escaped shows as its bytes.
 bool Steers(std::string_view character) {
   const auto byte = [&](size_t i) {
     return static_cast<unsigned char>(character[i]);
