@@ -120,7 +120,7 @@ class LircdReplyReader {
 // remote or button and could make a command of its own. Every failure
 // throws TransmitError whose text names the daemon and says what to do,
 // LircdAnswerLost once lircd had the whole command. What the daemon said
-// is shown escaped (ir/text.h).
+// is shown escaped (text/escape.h).
 class LircdClient {
  public:
   // Connects within `connect_wait`; each reply is waited for up to
