@@ -14,6 +14,7 @@
 
 #include "components/com_object.h"
 #include "components/redrat3_device.h"
+#include "ir/name_list.h"
 #include "ir/transmitters/lircd_client.h"
 #include "redrat3/redrat3_interfaces.h"
 
@@ -63,7 +64,7 @@ class LircdDevice final : public RedRat3DeviceSlots {
   std::vector<std::string> run_buttons_;
   bool attached_ = false;
   std::string remote_;  // as DeviceName gave it; empty until the first press
-  std::vector<std::string> buttons_;  // its buttons, as lircd lists them
+  ir::NameList buttons_;  // its buttons, as lircd lists them
   std::vector<std::string> sent_;
 };
 
