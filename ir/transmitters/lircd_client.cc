@@ -304,7 +304,7 @@ void LircdClient::WriteAll(const std::string& text, int64_t deadline,
 }
 
 void LircdClient::ReadReply(LircdReplyReader& reader, int64_t deadline,
-                       const std::string& command) {
+                            const std::string& command) {
   std::string earlier;
   earlier.swap(after_last_reply_);
   if (!earlier.empty() && reader.AddBytes(earlier)) return;
