@@ -23,6 +23,13 @@ namespace {
 using std::chrono::milliseconds;
 using testing::FakeLircd;
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's shadow memory and quarantine add to what a run takes.
+constexpr long kSanitizedMemoryFactor = 2;
+#else
+constexpr long kSanitizedMemoryFactor = 1;
+#endif
+
 #define EXPECT_HAS(text, part) \
   EXPECT_PRED_FORMAT2(::testing::IsSubstring, part, text)
 
@@ -107,7 +114,7 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
        false,
        "box",
        "",
-       32 * 1024},
+       32 * 1024 * kSanitizedMemoryFactor},
       // lircd hangs up before the command is written: it cannot have
       // taken it, so nothing may have been sent.
       {"a daemon that no longer reads",
