@@ -140,7 +140,8 @@ void ButtonCheckOfALongRun(benchmark::State& state) {
     cpu += run.cpu_seconds;
     peak_kib = std::max(peak_kib, run.peak_kib);
   }
-  state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1e3;
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / runs * 1e3;
   state.counters["peak_kib"] = static_cast<double>(peak_kib);
 }
 BENCHMARK(ButtonCheckOfALongRun)->Arg(2)->Arg(100000)

@@ -110,7 +110,7 @@ void LircdDevice::CheckButton(const std::string& button) const {
                         EINVAL);
 }
 
-std::string LircdDevice::SentSoFar(const std::string* maybe) const {
+std::string LircdDevice::WhatWasSent(const std::string* maybe) const {
   if (!maybe) return ir::SentSoFar(sent_);
   return "; " + Quoted(*maybe) +
          " may have been sent (lircd had taken its SEND_ONCE)" +
@@ -138,7 +138,7 @@ HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
       const bool lost =
           pressing &&
           dynamic_cast<const ir::transmitters::LircdAnswerLost*>(&error);
-      throw TransmitError(error.what() + SentSoFar(lost ? &button : nullptr),
+      throw TransmitError(error.what() + WhatWasSent(lost ? &button : nullptr),
                           error.OsError());
     }
     sent_.push_back(button);

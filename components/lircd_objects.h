@@ -58,7 +58,7 @@ class LircdDevice final : public RedRat3DeviceSlots {
   void CheckButton(const std::string& button) const;
   // What was sent so far, for a message of a failure after it; `maybe`:
   // the button whose SEND_ONCE lircd had taken when its answer failed.
-  std::string SentSoFar(const std::string* maybe) const;
+  std::string WhatWasSent(const std::string* maybe) const;
 
   std::unique_ptr<ir::transmitters::LircdClient> client_;
   std::vector<std::string> run_buttons_;
