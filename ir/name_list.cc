@@ -34,7 +34,6 @@ void NameList::Add(std::string_view name) {
     throw std::length_error("a name list holds at most 4 GiB of names");
   text_.append(name.data(), name.size());
   ends_.push_back(static_cast<uint32_t>(text_.size()));
-  caseless_order_.clear();
 }
 
 std::string_view NameList::operator[](size_t index) const {
