@@ -11,12 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "components/program_prefix.h"
 #include "ir/test_files.h"
+#include "testing/fake_lircd.h"
 #include "testing/lircd_daemon.h"
 
 namespace {
@@ -94,6 +96,56 @@ BENCHMARK_CAPTURE(ZaplineAgainstIrsend, mceusb, kMceusb, "mceusb")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 BENCHMARK_CAPTURE(ZaplineAgainstIrsend, small_remote, "", "box")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
+
+// The check before the first press of a run of 65,000 buttons (the most a
+// command line's one argument holds: "A,B,A,...") against a remote of
+// state.range(0) buttons, A and B its last. A daemon of the benchmark's own
+// lists the remote and refuses the first press, so the run is its start,
+// two LISTs and the check. Its cost grows with the remote's size and the
+// run's length added, not multiplied: "cpu_ms" at 100000 over that at 2 is
+// the figure to watch.
+void ButtonCheckOfALongRun(benchmark::State& state) {
+  const size_t remote_size = static_cast<size_t>(state.range(0));
+  std::string list_reply = "BEGIN\nLIST box\nSUCCESS\nDATA\n" +
+                           std::to_string(remote_size) + "\n";
+  for (size_t i = 2; i < remote_size; ++i)
+    list_reply += "1 N" + std::to_string(i) + "\n";
+  list_reply += "1 A\n1 B\nEND\n";
+  ir::TempFolder folder;
+  const std::string socket = folder / "lircd.socket";
+  zapline::testing::FakeLircd lircd(
+      socket, [&](zapline::testing::FakeLircd& l, const std::string& c) {
+        if (c == "LIST")
+          l.Send(zapline::testing::FakeLircd::Packet(c, true, {"box"}));
+        else if (c == "LIST box")
+          l.Send(list_reply);
+        else
+          l.Send(zapline::testing::FakeLircd::Packet(c, false, {"stop"}));
+      });
+  const std::string program = ir::LayOutProgram(
+      folder / "prefix", "[General]\nRedRat3Name=lircd:" + socket +
+                             "\nSignalDatabase=lircd\nDeviceName=box\n");
+  std::string buttons = "A";
+  for (int i = 1; i < 65000; ++i) buttons += i % 2 ? ",B" : ",A";
+  double cpu = 0;
+  long peak_kib = 0;
+  for (auto _ : state) {
+    const ir::ProgramRun run = ir::RunProgram({program, buttons});
+    // Status 1: the daemon refused the first press, after the check.
+    if (run.status != 1) {
+      state.SkipWithError("the run did not end at the first press");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(run.took).count());
+    cpu += run.cpu_seconds;
+    peak_kib = std::max(peak_kib, run.peak_kib);
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["cpu_ms"] = cpu / runs * 1e3;
+  state.counters["peak_kib"] = static_cast<double>(peak_kib);
+}
+BENCHMARK(ButtonCheckOfALongRun)->Arg(2)->Arg(100000)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -23,6 +23,13 @@ namespace {
 using std::chrono::milliseconds;
 using testing::FakeLircd;
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's shadow memory and quarantine add to what a run takes.
+constexpr long kSanitizedMemoryFactor = 2;
+#else
+constexpr long kSanitizedMemoryFactor = 1;
+#endif
+
 #define EXPECT_HAS(text, part) \
   EXPECT_PRED_FORMAT2(::testing::IsSubstring, part, text)
 
@@ -58,6 +65,7 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
     bool waits;                         // sits out the reply wait
     std::string device = "box";
     std::string redrat3_name = "";  // the fake's socket
+    long peak_kib = 64 * 1024;      // the most memory the run may take
   } cases[] = {
       // Below the bound on bytes in 5 s; faster, it meets that bound.
       {"a flood of empty lines past the deadline",
@@ -90,6 +98,36 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
        {"did not answer \"LIST box\" within 5 s"},
        {"LIST", "LIST box"},
        true},
+      // Bounded in bytes, the reply is bounded in memory too, however
+      // many lines it is cut into.
+      {"a LIST of 1 MiB of empty lines",
+       "A",
+       "LIST",
+       [](FakeLircd& l, const std::string& c) {
+         const size_t lines = (size_t{1} << 20) - 64;
+         l.Send("BEGIN\n" + c + "\nSUCCESS\nDATA\n" + std::to_string(lines) +
+                "\n" + std::string(lines, '\n') + "END\n");
+       },
+       {"has no remote \"box\" (DeviceName): it has , , ",
+        ", ... (1048492 more); nothing was sent"},
+       {"LIST"},
+       false,
+       "box",
+       "",
+       32 * 1024 * kSanitizedMemoryFactor},
+      // lircd hangs up before the command is written: it cannot have
+      // taken it, so nothing may have been sent.
+      {"a daemon that no longer reads",
+       "A,B",
+       "LIST box",
+       [](FakeLircd& l, const std::string& c) {
+         l.StopReading();
+         Sound(l, c);
+       },
+       {"closed the connection before \"SEND_ONCE box A\" (did it stop?); "
+        "nothing was sent"},
+       {"LIST", "LIST box"},
+       false},
       {"escapes and a NUL in an ERROR",
        "A,B",
        "SEND_ONCE box A",
@@ -205,7 +243,7 @@ TEST(LircdHostileProgram, EachEndsTheRunWithOneEscapedLineInBoundedTime) {
       EXPECT_GE(run.took, milliseconds(4900));
     }
     EXPECT_LT(run.took, milliseconds(15000));
-    EXPECT_LT(run.peak_kib, 64 * 1024);
+    EXPECT_LT(run.peak_kib, c.peak_kib);
     EXPECT_EQ(lircd.Commands(), c.commands);
   }
 }

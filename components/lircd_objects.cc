@@ -1,35 +1,23 @@
 #include "components/lircd_objects.h"
 
-#include <strings.h>
-
 #include <cerrno>
 
 #include "ir/ir_signal.h"
+#include "ir/sent_so_far.h"
+#include "ir/transmitters/same_lircd.h"
 #include "text/escape.h"
 
 namespace zapline::component {
 
 namespace {
 
+using ir::NameList;
 using ir::TransmitError;
 using ir::transmitters::IsLircdWord;
 using ir::transmitters::LircdAddress;
 using ir::transmitters::ParseLircdName;
-using text::Listed;
 using text::Quoted;
 using text::Shown;
-
-// lircd finds remotes and buttons without regard to case, the first match
-// winning.
-bool SameName(const std::string& a, const std::string& b) {
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool Has(const std::vector<std::string>& names, const std::string& name) {
-  for (const std::string& each : names)
-    if (SameName(each, name)) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -85,16 +73,17 @@ void LircdDevice::Prepare(const std::string& remote,
                             " cannot name a remote of lircd: its names are "
                             "words without blanks or control characters",
                         EINVAL);
-  const std::vector<std::string> remotes = client_->Remotes();
-  if (!Has(remotes, remote))
+  // lircd finds remotes and buttons without regard to case.
+  const NameList remotes = client_->Remotes();
+  if (!remotes.HasCaseless(remote))
     throw TransmitError(
         client_->Name() + " has no remote " + Quoted(remote) +
             " (DeviceName): " +
-            (remotes.empty()
+            (remotes.Empty()
                  ? std::string("it has loaded none; put remote files into "
                                "/etc/lirc/lircd.conf.d/ and run "
                                "\"systemctl restart lircd\"")
-                 : "it has " + Listed(remotes)),
+                 : "it has " + remotes.Listing()),
         EINVAL);
   buttons_ = client_->Buttons(remote);
   remote_ = remote;
@@ -114,23 +103,18 @@ void LircdDevice::CheckButton(const std::string& button) const {
                             "names are words without blanks or control "
                             "characters",
                         EINVAL);
-  if (!Has(buttons_, button))
+  if (!buttons_.HasCaseless(button))
     throw TransmitError("remote " + Quoted(remote_) + " of " +
                             client_->Name() + " has no button " +
-                            Quoted(button) + ": it has " + Listed(buttons_),
+                            Quoted(button) + ": it has " + buttons_.Listing(),
                         EINVAL);
 }
 
-std::string LircdDevice::SentSoFar(const std::string* maybe) const {
-  std::string text;
-  if (maybe)
-    text = "; " + Quoted(*maybe) +
-           " may have been sent (lircd had taken its SEND_ONCE)";
-  if (sent_.empty())
-    return text + (maybe ? ", nothing before it" : "; nothing was sent");
-  return text + "; sent before: " + Listed(sent_) + " (" +
-         std::to_string(sent_.size()) +
-         (sent_.size() == 1 ? " button)" : " buttons)");
+std::string LircdDevice::WhatWasSent(const std::string* maybe) const {
+  if (!maybe) return ir::SentSoFar(sent_);
+  return "; " + Quoted(*maybe) +
+         " may have been sent (lircd had taken its SEND_ONCE)" +
+         (sent_.empty() ? ", nothing before it" : ir::SentSoFar(sent_));
 }
 
 HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
@@ -154,7 +138,7 @@ HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
       const bool lost =
           pressing &&
           dynamic_cast<const ir::transmitters::LircdAnswerLost*>(&error);
-      throw TransmitError(error.what() + SentSoFar(lost ? &button : nullptr),
+      throw TransmitError(error.what() + WhatWasSent(lost ? &button : nullptr),
                           error.OsError());
     }
     sent_.push_back(button);

@@ -14,6 +14,7 @@
 
 #include "components/com_object.h"
 #include "components/redrat3_device.h"
+#include "ir/name_list.h"
 #include "ir/transmitters/lircd_client.h"
 #include "redrat3/redrat3_interfaces.h"
 
@@ -57,13 +58,13 @@ class LircdDevice final : public RedRat3DeviceSlots {
   void CheckButton(const std::string& button) const;
   // What was sent so far, for a message of a failure after it; `maybe`:
   // the button whose SEND_ONCE lircd had taken when its answer failed.
-  std::string SentSoFar(const std::string* maybe) const;
+  std::string WhatWasSent(const std::string* maybe) const;
 
   std::unique_ptr<ir::transmitters::LircdClient> client_;
   std::vector<std::string> run_buttons_;
   bool attached_ = false;
   std::string remote_;  // as DeviceName gave it; empty until the first press
-  std::vector<std::string> buttons_;  // its buttons, as lircd lists them
+  ir::NameList buttons_;  // its buttons, as lircd lists them
   std::vector<std::string> sent_;
 };
 

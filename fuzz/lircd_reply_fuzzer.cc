@@ -13,9 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ir/ir_signal.h"
-#include "ir/transmitters/lircd_client.h"
+#include "ir/transmitters/lircd_reply.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ const char* const kCommands[] = {"LIST", "LIST box", "SEND_ONCE box KEY_1"};
 
 struct Outcome {
   bool complete = false;
-  transmitters::LircdReply reply;
+  bool success = false;
+  std::vector<std::string> data;
   std::string rest;
   std::string error;
 };
@@ -36,12 +38,13 @@ Outcome Read(const char* command, std::string_view bytes, size_t piece) {
   transmitters::LircdReplyReader reader(kDaemon, command);
   try {
     for (size_t at = 0; at < bytes.size(); at += piece) {
-      if (reader.Take(bytes.substr(at, piece))) {
+      if (reader.AddBytes(bytes.substr(at, piece))) {
         outcome.complete = true;
-        outcome.reply = reader.Reply();
+        outcome.success = reader.Reply().success;
+        outcome.data = reader.Reply().data.ToVector();
         // What came after the reply, and the rest of the piece it ended in.
         outcome.rest =
-            reader.Rest() +
+            reader.BytesAfterReply() +
             std::string(bytes.substr(at + piece < bytes.size() ? at + piece
                                                                : bytes.size()));
         break;
@@ -81,11 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (whole.complete != pieces.complete) std::abort();
   if (whole.error.empty() != pieces.error.empty()) std::abort();
   if (whole.complete) {
-    if (whole.reply.success != pieces.reply.success ||
-        whole.reply.data != pieces.reply.data || whole.rest != pieces.rest)
+    if (whole.success != pieces.success || whole.data != pieces.data ||
+        whole.rest != pieces.rest)
       std::abort();
     size_t kept = 0;
-    for (const std::string& line : whole.reply.data) {
+    for (const std::string& line : whole.data) {
       if (line.find('\n') != std::string::npos) std::abort();
       kept += line.size() + 1;
     }

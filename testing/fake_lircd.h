@@ -70,6 +70,10 @@ class FakeLircd {
     return !stop_;
   }
 
+  // Reads nothing more from the client, so that what it writes from now on
+  // fails (EPIPE) rather than waiting for a reader.
+  void StopReading() { shutdown(client_, SHUT_RD); }
+
   // The command lines it read, in order.
   std::vector<std::string> Commands() {
     std::lock_guard<std::mutex> lock(mutex_);

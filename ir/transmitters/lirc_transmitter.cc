@@ -1,7 +1,6 @@
 #include "ir/transmitters/lirc_transmitter.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/lirc.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "ir/duration_text.h"
+#include "ir/transmitters/group_advice.h"
 #include "ir/transmitters/lirc_writes.h"
 #include "ir/transmitters/posix_io.h"
 
@@ -38,8 +38,7 @@ bool GetFeatures(int fd, uint32_t* features) {
 std::string GroupOf(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return std::string();
-  if (const group* entry = getgrgid(info.st_gid)) return entry->gr_name;
-  return std::to_string(info.st_gid);
+  return GroupName(info.st_gid);
 }
 
 std::string EmitterList(uint32_t bits) {
@@ -72,19 +71,15 @@ std::string DeviceErrorText(const std::string& path, int error,
       const std::string group = GroupOf(path);
       if (group.empty())
         return "no permission to use " + path + ": see its group with \"ls "
-               "-l " + path + "\", join it with \"sudo usermod -aG GROUP "
-               "$USER\" and log in again";
+               "-l " + path + "\", then " + JoinGroupAdvice("GROUP");
       if (group == "root")
         return "no permission to use " + path + ": it belongs to group "
                "\"root\", so Zapline's udev rule (60-zapline-lirc.rules, "
                "which gives LIRC devices to group \"video\") is not in "
                "force: reinstall the package or run \"sudo udevadm trigger\", "
-               "then join the group with \"sudo usermod -aG video $USER\" "
-               "and log in again";
+               "then " + JoinGroupAdvice("video");
       return "no permission to use " + path + ": it belongs to group \"" +
-             group + "\"; join it with \"sudo usermod -aG " + group +
-             " $USER\" and log in again (a new group counts from the next "
-             "login)";
+             group + "\"; " + JoinGroupAdvice(group);
     }
     case EBUSY:
       return path + " is busy: another program is using it; stop that "

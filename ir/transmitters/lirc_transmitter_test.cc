@@ -55,8 +55,9 @@ TEST(LircTransmitter, DescribesWhatTheKernelAnswers) {
   // No such node here, so no group to name.
   EXPECT_EQ(DeviceErrorText("/dev/lirc1", EACCES, "open"),
             "no permission to use /dev/lirc1: see its group with \"ls -l "
-            "/dev/lirc1\", join it with \"sudo usermod -aG GROUP $USER\" "
-            "and log in again");
+            "/dev/lirc1\", then add the user who runs Zapline to group GROUP "
+            "with \"sudo usermod -aG GROUP USER\" and log in again (a new "
+            "group counts from the next login)");
   EXPECT_EQ(DeviceErrorText("/dev/lirc1", EBUSY, "open"),
             "/dev/lirc1 is busy: another program is using it; stop that "
             "program or try again");

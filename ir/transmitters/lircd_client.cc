@@ -1,7 +1,6 @@
 #include "ir/transmitters/lircd_client.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -12,14 +11,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "ir/duration_text.h"
 #include "ir/ir_signal.h"
+#include "ir/transmitters/group_advice.h"
+#include "ir/transmitters/lircd_host_lookup.h"
 #include "ir/transmitters/posix_io.h"
 #include "text/escape.h"
 
@@ -41,23 +42,15 @@ int MillisLeft(int64_t deadline) {
   return static_cast<int>((left + 999999) / 1000000);
 }
 
-std::string Seconds(std::chrono::milliseconds wait) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g s", wait.count() / 1000.0);
-  return text;
-}
-
-// The owner, group and mode of `path`, as ls shows them, for the message
+// The owner, group and mode of a socket, as ls shows them, for the message
 // about a socket the user may not write.
-std::string Ownership(const struct stat& info, std::string* group_name) {
+std::string Ownership(const struct stat& info, const std::string& group) {
   const passwd* owner = getpwuid(info.st_uid);
-  const group* group = getgrgid(info.st_gid);
-  *group_name = Shown(group ? group->gr_name : std::to_string(info.st_gid));
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", info.st_mode & 07777);
   return "owner " +
          Shown(owner ? owner->pw_name : std::to_string(info.st_uid)) +
-         ", group " + *group_name + ", mode " + mode;
+         ", group " + group + ", mode " + mode;
 }
 
 [[noreturn]] void UnixConnectFailed(const LircdAddress& address, int error) {
@@ -88,13 +81,11 @@ std::string Ownership(const struct stat& info, std::string* group_name) {
       throw TransmitError("no permission to reach lircd's socket " + path +
                               ": a folder on its way is closed to this user",
                           EACCES);
-    std::string group;
-    const std::string ownership = Ownership(info, &group);
+    const std::string group = Shown(GroupName(info.st_gid));
     throw TransmitError(
-        "no permission to use lircd's socket " + path + " (" + ownership +
-            "): add the user who runs Zapline to group " + group +
-            " (sudo usermod -aG " + group +
-            " USER, then log in again), or let lircd make the socket 0666 "
+        "no permission to use lircd's socket " + path + " (" +
+            Ownership(info, group) + "): " + JoinGroupAdvice(group) +
+            ", or let lircd make the socket 0666 "
             "(permission = 666 in /etc/lirc/lirc_options.conf, Debian's "
             "default, then remove the socket and restart lircd)",
         EACCES);
@@ -132,7 +123,7 @@ int ConnectUnix(const LircdAddress& address, int64_t deadline,
       if (MonotonicNs() >= deadline)
         throw TransmitError(address.Describe() +
                                 " does not take connections (none within " +
-                                Seconds(wait) +
+                                SecondsText(wait) +
                                 "): it may hang; restart it with "
                                 "\"systemctl restart lircd\"",
                             ETIMEDOUT);
@@ -143,67 +134,12 @@ int ConnectUnix(const LircdAddress& address, int64_t deadline,
   }
 }
 
-// getaddrinfo within the deadline: a resolver that does not answer must
-// not hang the run.
-struct addrinfo* Resolve(const LircdAddress& address, int64_t deadline,
-                         std::chrono::milliseconds wait) {
-  // Owned by the lookup until it has ended: one that cannot be cancelled in
-  // time keeps it (a few bytes, once, on a failing run).
-  struct Lookup {
-    std::string host, port;
-    addrinfo hints{};
-    gaicb request{};
-  };
-  auto lookup = std::make_unique<Lookup>();
-  lookup->host = address.host;
-  lookup->port = std::to_string(address.port);
-  lookup->hints.ai_family = AF_UNSPEC;
-  lookup->hints.ai_socktype = SOCK_STREAM;
-  lookup->hints.ai_flags = AI_ADDRCONFIG;
-  lookup->request.ar_name = lookup->host.c_str();
-  lookup->request.ar_service = lookup->port.c_str();
-  lookup->request.ar_request = &lookup->hints;
-  gaicb* list[] = {&lookup->request};
-  int started = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
-  if (started != 0)
-    throw TransmitError("cannot look up the host " + Quoted(address.host) +
-                            ": " + gai_strerror(started),
-                        EHOSTUNREACH);
-  int result;
-  while ((result = gai_error(&lookup->request)) == EAI_INPROGRESS) {
-    const int64_t left = deadline - MonotonicNs();
-    if (left <= 0) break;
-    const timespec timeout{static_cast<time_t>(left / 1000000000),
-                           static_cast<long>(left % 1000000000)};
-    gai_suspend(list, 1, &timeout);
-  }
-  if (result == EAI_INPROGRESS) {
-    if (gai_cancel(&lookup->request) != EAI_CANCELED) lookup.release();
-    throw TransmitError("the host " + Quoted(address.host) +
-                            " could not be looked up within " +
-                            Seconds(wait) + ": is the name server reachable?",
-                        ETIMEDOUT);
-  }
-  if (result != 0) {
-    const bool unknown = result == EAI_NONAME || result == EAI_NODATA ||
-                         result == EAI_FAIL;
-    throw TransmitError(
-        "the host " + Quoted(address.host) +
-            (unknown ? " cannot be found (" : " cannot be looked up (") +
-            gai_strerror(result) +
-            "): check its name in RedRat3Name=lircd:HOST:PORT",
-        EHOSTUNREACH);
-  }
-  return lookup->request.ar_result;
-}
-
 int ConnectTcp(const LircdAddress& address, int64_t deadline,
                std::chrono::milliseconds wait) {
-  addrinfo* found = Resolve(address, deadline, wait);
-  std::unique_ptr<addrinfo, void (*)(addrinfo*)> owned(found, freeaddrinfo);
+  const AddressList found = LookUpLircdHost(address, deadline, wait);
   const std::string where = address.Describe();
   int last_error = 0;
-  for (addrinfo* each = found; each; each = each->ai_next) {
+  for (const addrinfo* each = found.get(); each; each = each->ai_next) {
     FdGuard fd(socket(each->ai_family,
                       each->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                       each->ai_protocol));
@@ -248,7 +184,7 @@ int ConnectTcp(const LircdAddress& address, int64_t deadline,
         ECONNREFUSED);
   if (last_error == ETIMEDOUT)
     throw TransmitError(where + " did not accept the connection within " +
-                            Seconds(wait) +
+                            SecondsText(wait) +
                             ": is the host up, and does its firewall let "
                             "port " + std::to_string(address.port) +
                             " through?",
@@ -258,75 +194,16 @@ int ConnectTcp(const LircdAddress& address, int64_t deadline,
       last_error);
 }
 
-}  // namespace
-
-std::string LircdAddress::Describe() const {
-  if (!socket_path.empty()) return "lircd at " + Shown(socket_path);
-  const bool bracket = host.find(':') != std::string::npos;
-  return "lircd at " + (bracket ? "[" + Shown(host) + "]" : Shown(host)) +
-         ":" + std::to_string(port);
-}
-
-bool ParseLircdName(const std::string& name, LircdAddress* address) {
-  const std::string prefix = std::string(kLircdName) + ":";
-  *address = LircdAddress();
-  if (name == kLircdName) {
-    const char* path = std::getenv("LIRC_SOCKET_PATH");
-    address->socket_path = path && *path ? path : kDefaultLircdSocket;
-    return true;
-  }
-  if (name.compare(0, prefix.size(), prefix) != 0) return false;
-  const std::string rest = name.substr(prefix.size());
-  if (rest.find('/') != std::string::npos) {
-    address->socket_path = rest;
-    return true;
-  }
-  // HOST, HOST:PORT, [IPV6] or [IPV6]:PORT
-  std::string host = rest, port;
-  bool has_port = false;
-  if (!rest.empty() && rest[0] == '[') {
-    const size_t close = rest.find(']');
-    if (close == std::string::npos ||
-        (close + 1 < rest.size() && rest[close + 1] != ':'))
-      throw TransmitError("cannot read " + Quoted(name) +
-                              ": an IPv6 address is written in brackets, "
-                              "lircd:[ADDRESS]:PORT",
-                          EINVAL);
-    host = rest.substr(1, close - 1);
-    has_port = close + 1 < rest.size();
-    if (has_port) port = rest.substr(close + 2);
-  } else if (const size_t colon = rest.find(':');
-             colon != std::string::npos) {
-    host = rest.substr(0, colon);
-    port = rest.substr(colon + 1);
-    has_port = true;
-  }
-  if (host.empty())
-    throw TransmitError("cannot read " + Quoted(name) +
-                            ": name the host after \"lircd:\" "
-                            "(lircd:HOST or lircd:HOST:PORT), or a socket "
-                            "path (lircd:/path/to/socket)",
+// Refuses a name that could not be one word of a command; `what` it names.
+void RequireWord(const char* what, const std::string& name) {
+  if (!IsLircdWord(name))
+    throw TransmitError(std::string("the ") + what + " name " + Quoted(name) +
+                            " cannot be given to lircd: its names are words "
+                            "without blanks or control characters",
                         EINVAL);
-  address->host = host;
-  address->port = kDefaultLircdPort;
-  if (has_port) {
-    unsigned long number = 0;
-    const bool digits = !port.empty() && port.size() <= 5 &&
-                        port.find_first_not_of("0123456789") ==
-                            std::string::npos;
-    if (digits) number = std::strtoul(port.c_str(), nullptr, 10);
-    if (!digits || number < 1 || number > 65535)
-      throw TransmitError("cannot read " + Quoted(name) + ": the port " +
-                              Quoted(port) +
-                              " is not a number from 1 to 65535 (lircd "
-                              "listens on " +
-                              std::to_string(kDefaultLircdPort) +
-                              " unless told otherwise)",
-                          EINVAL);
-    address->port = static_cast<uint16_t>(number);
-  }
-  return true;
 }
+
+}  // namespace
 
 bool IsLircdWord(const std::string& name) {
   if (name.empty()) return false;
@@ -353,42 +230,31 @@ LircdClient::~LircdClient() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::vector<std::string> LircdClient::Remotes() {
-  const LircdReply reply = Command("LIST");
+NameList LircdClient::Remotes() {
+  LircdReply reply = Command("LIST");
   if (!reply.success) Refused("LIST", reply);
-  return reply.data;
+  return std::move(reply.data);
 }
 
-std::vector<std::string> LircdClient::Buttons(const std::string& remote) {
-  if (!IsLircdWord(remote))
-    throw TransmitError("the remote name " + Quoted(remote) +
-                            " cannot be given to lircd: its names are words "
-                            "without blanks or control characters",
-                        EINVAL);
+NameList LircdClient::Buttons(const std::string& remote) {
+  RequireWord("remote", remote);
   const std::string command = "LIST " + remote;
   const LircdReply reply = Command(command);
   if (!reply.success) Refused(command, reply);
   // Each line is "CODE NAME".
-  std::vector<std::string> names;
-  names.reserve(reply.data.size());
-  for (const std::string& line : reply.data) {
+  NameList names;
+  for (size_t i = 0; i < reply.data.Size(); ++i) {
+    const std::string_view line = reply.data[i];
     const size_t space = line.find(' ');
-    if (space != std::string::npos) names.push_back(line.substr(space + 1));
+    if (space != std::string_view::npos) names.Add(line.substr(space + 1));
   }
   return names;
 }
 
 void LircdClient::SendOnce(const std::string& remote,
                            const std::string& button) {
-  for (const auto& [what, name] :
-       {std::pair<const char*, const std::string&>{"remote", remote},
-        {"button", button}})
-    if (!IsLircdWord(name))
-      throw TransmitError(std::string("the ") + what + " name " +
-                              Quoted(name) +
-                              " cannot be given to lircd: its names are "
-                              "words without blanks or control characters",
-                          EINVAL);
+  RequireWord("remote", remote);
+  RequireWord("button", button);
   const std::string command = "SEND_ONCE " + remote + " " + button;
   const LircdReply reply = Command(command);
   if (!reply.success) Refused(command, reply);
@@ -397,8 +263,10 @@ void LircdClient::SendOnce(const std::string& remote,
 void LircdClient::Refused(const std::string& command,
                           const LircdReply& reply) const {
   std::string said;
-  for (const std::string& line : reply.data)
-    said += (said.empty() ? "" : " ") + line;
+  for (size_t i = 0; i < reply.data.Size(); ++i) {
+    if (!said.empty()) said += ' ';
+    said += reply.data[i];
+  }
   // lircd's own words, shown as one name would be: escaped, and cut.
   throw TransmitError(name_ + " refused " + Quoted(command) +
                           (said.empty() ? std::string()
@@ -422,7 +290,7 @@ void LircdClient::WriteAll(const std::string& text, int64_t deadline,
       if (MonotonicNs() >= deadline ||
           poll(&waiting, 1, MillisLeft(deadline)) == 0)
         throw TransmitError(name_ + " did not take " + Quoted(command) +
-                                " within " + Seconds(reply_wait_) +
+                                " within " + SecondsText(reply_wait_) +
                                 ": it may hang; restart it with "
                                 "\"systemctl restart lircd\"",
                             ETIMEDOUT);
@@ -438,11 +306,11 @@ void LircdClient::WriteAll(const std::string& text, int64_t deadline,
   }
 }
 
-void LircdClient::Read(LircdReplyReader& reader, int64_t deadline,
-                       const std::string& command) {
-  std::string pending;
-  pending.swap(buffer_);
-  if (!pending.empty() && reader.Take(pending)) return;
+void LircdClient::ReadReply(LircdReplyReader& reader, int64_t deadline,
+                            const std::string& command) {
+  std::string earlier;
+  earlier.swap(after_last_reply_);
+  if (!earlier.empty() && reader.AddBytes(earlier)) return;
   for (;;) {
     // Looked at before every wait, so that a daemon that keeps sending
     // holds the run no longer than one that sends nothing.
@@ -454,14 +322,14 @@ void LircdClient::Read(LircdReplyReader& reader, int64_t deadline,
       }
     if (ready == 0)
       throw TransmitError(name_ + " did not answer " + Quoted(command) +
-                              " within " + Seconds(reply_wait_) +
+                              " within " + SecondsText(reply_wait_) +
                               ": it may hang (or be stopped); restart it "
                               "with \"systemctl restart lircd\"",
                           ETIMEDOUT);
     char chunk[4096];
     const ssize_t got = read(fd_, chunk, sizeof chunk);
     if (got > 0) {
-      if (reader.Take(std::string_view(chunk, static_cast<size_t>(got))))
+      if (reader.AddBytes(std::string_view(chunk, static_cast<size_t>(got))))
         return;
       continue;
     }
@@ -482,157 +350,14 @@ LircdReply LircdClient::Command(const std::string& command) {
   WriteAll(command + "\n", deadline, command);
   LircdReplyReader reader(name_, command);
   try {
-    Read(reader, deadline, command);
+    ReadReply(reader, deadline, command);
   } catch (const TransmitError& error) {
     // lircd has the command: whatever went wrong with its answer, it may
     // have carried it out.
     throw LircdAnswerLost(error.what(), error.OsError());
   }
-  buffer_ = reader.Rest();
+  after_last_reply_ = reader.BytesAfterReply();
   return std::move(reader.Reply());
-}
-
-LircdReplyReader::LircdReplyReader(std::string daemon, std::string command)
-    : daemon_(std::move(daemon)), command_(std::move(command)) {}
-
-void LircdReplyReader::Garbled(std::string_view line) const {
-  throw TransmitError(daemon_ + " answered " + Quoted(command_) +
-                          " with the line " + Quoted(std::string(line)) +
-                          ", which is not lircd's protocol: is it a LIRC "
-                          "daemon?",
-                      EPROTO);
-}
-
-bool LircdReplyReader::Take(std::string_view bytes) {
-  const size_t scanned = pending_.size();
-  pending_.append(bytes.data(), bytes.size());
-  size_t start = 0;
-  size_t end = pending_.find('\n', scanned);
-  while (end != std::string::npos) {
-    Bound(end - start, true);
-    Line(std::string_view(pending_).substr(start, end - start));
-    start = end + 1;
-    if (state_ == State::kDone) break;
-    end = pending_.find('\n', start);
-  }
-  pending_.erase(0, start);
-  if (state_ == State::kDone) return true;
-  Bound(pending_.size(), false);
-  return false;
-}
-
-void LircdReplyReader::Bound(size_t line, bool whole) {
-  if (line > kLircdMaxLineBytes)
-    throw TransmitError(daemon_ + " answered " + Quoted(command_) +
-                            " with a line of more than " +
-                            std::to_string(kLircdMaxLineBytes) +
-                            " bytes: is it a LIRC daemon?",
-                        EPROTO);
-  const size_t taken = taken_ + line + (whole ? 1 : 0);
-  if (taken > kLircdMaxReplyBytes)
-    throw TransmitError(daemon_ + " sent more than " +
-                            std::to_string(kLircdMaxReplyBytes) +
-                            " bytes without ending its answer to " +
-                            Quoted(command_) +
-                            ", far more than lircd answers: is it a LIRC "
-                            "daemon?",
-                        EPROTO);
-  if (whole) taken_ = taken;
-}
-
-void LircdReplyReader::Line(std::string_view line) {
-  switch (state_) {
-    case State::kBetween:
-      // Broadcasts (keys lircd decoded) are not ours.
-      if (line == "BEGIN") state_ = State::kHeader;
-      return;
-    case State::kHeader:
-      // lircd read its configuration again; it tells every client.
-      if (line == "SIGHUP") {
-        state_ = State::kSighup;
-        return;
-      }
-      if (line != command_) Garbled(line);
-      state_ = State::kStatus;
-      return;
-    case State::kSighup:
-      if (line != "END") Garbled(line);
-      state_ = State::kBetween;
-      return;
-    case State::kStatus:
-      if (line != "SUCCESS" && line != "ERROR") Garbled(line);
-      reply_.success = line == "SUCCESS";
-      state_ = State::kDataOrEnd;
-      return;
-    case State::kDataOrEnd:
-      if (line == "END") {
-        state_ = State::kDone;
-        return;
-      }
-      if (line != "DATA") Garbled(line);
-      state_ = State::kCount;
-      return;
-    case State::kCount: {
-      // Each line takes a byte at least, so the bound on bytes bounds
-      // the count too.
-      if (line.empty() || line.size() > 9 ||
-          line.find_first_not_of("0123456789") != std::string_view::npos)
-        Garbled(line);
-      remaining_ = std::strtoul(std::string(line).c_str(), nullptr, 10);
-      reply_.data.reserve(std::min<size_t>(remaining_, 1024));
-      state_ = remaining_ == 0 ? State::kEnd : State::kData;
-      return;
-    }
-    case State::kData:
-      reply_.data.emplace_back(line);
-      if (--remaining_ == 0) state_ = State::kEnd;
-      return;
-    case State::kEnd:
-      if (line != "END") Garbled(line);
-      state_ = State::kDone;
-      return;
-    case State::kDone:
-      return;
-  }
-}
-
-namespace {
-
-// The addresses `address` names, each with its port; empty when the host
-// cannot be looked up.
-std::vector<std::string> SocketAddresses(const LircdAddress& address) {
-  std::vector<std::string> found;
-  addrinfo* list = nullptr;
-  try {
-    list = Resolve(address, DeadlineAfter(kLircdConnectWait),
-                   kLircdConnectWait);
-  } catch (const TransmitError&) {
-    return found;
-  }
-  for (addrinfo* each = list; each; each = each->ai_next)
-    found.emplace_back(reinterpret_cast<const char*>(each->ai_addr),
-                       each->ai_addrlen);
-  freeaddrinfo(list);
-  return found;
-}
-
-}  // namespace
-
-bool SameLircd(const LircdAddress& a, const LircdAddress& b) {
-  if (a == b) return true;
-  if (a.socket_path.empty() != b.socket_path.empty()) return false;
-  if (!a.socket_path.empty()) {
-    struct stat first {}, second {};
-    return stat(a.socket_path.c_str(), &first) == 0 &&
-           stat(b.socket_path.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-  }
-  if (a.port != b.port) return false;
-  const std::vector<std::string> theirs = SocketAddresses(b);
-  for (const std::string& each : SocketAddresses(a))
-    if (std::find(theirs.begin(), theirs.end(), each) != theirs.end())
-      return true;
-  return false;
 }
 
 }  // namespace zapline::ir::transmitters

@@ -5,6 +5,7 @@
 // there or stops answering, each bounded.
 
 #include "ir/transmitters/lircd_client.h"
+#include "ir/transmitters/same_lircd.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -122,8 +123,8 @@ TEST(LircdClient, ListsSendsAndQuotesRefusals) {
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address());
-  EXPECT_EQ(client.Remotes(), std::vector<std::string>{"box"});
-  EXPECT_EQ(client.Buttons("box"),
+  EXPECT_EQ(client.Remotes().ToVector(), std::vector<std::string>{"box"});
+  EXPECT_EQ(client.Buttons("box").ToVector(),
             (std::vector<std::string>{"KEY_1", "KEY_2", "KEY_OK"}));
   client.SendOnce("box", "KEY_2");
   EXPECT_FALSE(daemon.lircd.Sent().empty());
@@ -171,7 +172,7 @@ TEST(LircdClient, SkipsBroadcastsAndSighupPacketsBetweenReplies) {
   Daemon daemon(options);
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address());
-  ASSERT_EQ(client.Remotes().size(), 1u);  // it has taken us on
+  ASSERT_EQ(client.Remotes().Size(), 1u);  // it has taken us on
   LircdClient other(daemon.Address());
   for (int i = 0; i < 2; ++i) {
     const std::string command =
@@ -193,9 +194,9 @@ TEST(LircdClient, SkipsBroadcastsAndSighupPacketsBetweenReplies) {
   for (int i = 0; i < 500 && loaded() == before; ++i) usleep(10000);
   ASSERT_GT(loaded(), before) << "lircd did not read its file again";
   usleep(100000);
-  EXPECT_EQ(client.Buttons("box").size(), 3u);
+  EXPECT_EQ(client.Buttons("box").Size(), 3u);
   client.SendOnce("box", "KEY_OK");
-  EXPECT_EQ(client.Remotes(), std::vector<std::string>{"box"});
+  EXPECT_EQ(client.Remotes().ToVector(), std::vector<std::string>{"box"});
 }
 
 TEST(LircdClient, TheNetworkFormSpeaksTheSameProtocol) {
@@ -350,7 +351,7 @@ TEST(LircdClient, ALineWithoutACodeIsNoButton) {
         c, true, {"0000000000000001 KEY_1", "code_too_long", "00000002 OK"}));
   });
   LircdClient client(address);
-  EXPECT_EQ(client.Buttons("box"),
+  EXPECT_EQ(client.Buttons("box").ToVector(),
             (std::vector<std::string>{"KEY_1", "OK"}));
 }
 
