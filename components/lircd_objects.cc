@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "components/sent_before.h"
 #include "ir/ir_signal.h"
 #include "ir/text.h"
 
@@ -126,11 +127,8 @@ std::string LircdDevice::SentSoFar(const std::string* maybe) const {
   if (maybe)
     text = "; " + Quoted(*maybe) +
            " may have been sent (lircd had taken its SEND_ONCE)";
-  if (sent_.empty())
-    return text + (maybe ? ", nothing before it" : "; nothing was sent");
-  return text + "; sent before: " + Listed(sent_) + " (" +
-         std::to_string(sent_.size()) +
-         (sent_.size() == 1 ? " button)" : " buttons)");
+  if (sent_.empty() && maybe) return text + ", nothing before it";
+  return text + "; " + SentBefore(sent_);
 }
 
 HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
