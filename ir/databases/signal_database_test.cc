@@ -116,6 +116,13 @@ TEST(SignalDatabase, ACommentEndsAtItsLinesEnd) {
     EXPECT_EQ(database.Find("SkyBox", "2").signal,
               (IrSignal{38000, {100, 100}}));
   }
+  // A comment line may stand anywhere, "=" in it or not.
+  EXPECT_EQ(SignalDatabase::Parse("// my remotes\n[Box]\n// 1 = old\n"
+                                  "1 = +100 -100\n",
+                                  "/db.txt")
+                .Find("Box", "1")
+                .line,
+            4);
   // A "#" that no blank comes before belongs to a name.
   EXPECT_EQ(SignalDatabase::Parse("[Phone]\n# = +100 -100\nC# = +200 -200\n",
                                   "/db.txt")
