@@ -88,9 +88,14 @@ SignalDatabase SignalDatabase::Parse(std::shared_ptr<const std::string> text,
       continue;
     }
 
+    const void* found = std::memchr(t.data() + at, '=', end - at);
     // An "=" in a comment at the line's end does not make it a signal.
-    const size_t comment = at + CommentStart(t.substr(at, end - at));
-    const void* found = std::memchr(t.data() + at, '=', comment - at);
+    // Only the text before it is looked at, which for a signal is a name.
+    if (found) {
+      const size_t before = static_cast<size_t>(
+          static_cast<const char*>(found) - (t.data() + at));
+      if (CommentStart(t.substr(at, before)) < before) found = nullptr;
+    }
     if (!found) {
       if (open_entry == kNone)
         throw LineError(file, number,
