@@ -41,7 +41,6 @@ SignalDatabase SignalDatabase::Parse(std::shared_ptr<const std::string> text,
   const std::string_view t = *database.text_;
   // One pass over the lines: their layout is checked and the signals'
   // places noted, nothing decoded.
-  std::map<std::string, int> device_lines;
   // The signal whose definition may go on, by its place in entries_.
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t open_entry = kNone;
@@ -70,16 +69,16 @@ SignalDatabase SignalDatabase::Parse(std::shared_ptr<const std::string> text,
       if (name.empty())
         throw LineError(file, number,
                         "a device needs a name between the brackets");
-      const auto [it, added] = device_lines.emplace(name, number);
+      const auto [it, added] =
+          database.device_index_.emplace(name, database.devices_.size());
       if (!added)
         throw LineError(file, number,
                         "device " + Quoted(name) +
                             " appears twice (first at line " +
-                            std::to_string(it->second) +
+                            std::to_string(database.devices_[it->second].line) +
                             "): give all its signals under one heading");
       if (!database.devices_.empty())
         database.devices_.back().end = database.entries_.size();
-      database.device_index_.emplace(name, database.devices_.size());
       Device device;
       device.name = std::move(name);
       device.line = number;
