@@ -20,47 +20,49 @@ namespace db = zapline::ir::databases;
 
 constexpr int kPresses = 65000;
 
-// `names` buttons of device "box", "LAST1" and "LAST2" the last two.
-std::string OwnFormat(int names) {
-  std::string text = "[box]\n";
+// The lines of `names` buttons, line(name, i) each, "LAST1" and "LAST2"
+// the last two names, the others `prefix` and their number.
+template <class Line>
+std::string Buttons(int names, const char* prefix, Line line) {
+  std::string text;
   for (int i = 0; i < names; ++i)
-    text += (i >= names - 2 ? "LAST" + std::to_string(i - names + 3)
-                            : "b" + std::to_string(i)) +
-            " = +9000 -4500 +560 -" + std::to_string(1000 + i % 1000) + "\n";
+    text += line(i >= names - 2 ? "LAST" + std::to_string(i - names + 3)
+                                : prefix + std::to_string(i),
+                 i);
   return text;
+}
+
+std::string Code(int i) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08x", 0x10000000 + i);
+  return code;
+}
+
+std::string OwnFormat(int names) {
+  return "[box]\n" + Buttons(names, "b", [](const std::string& name, int i) {
+           return name + " = +9000 -4500 +560 -" +
+                  std::to_string(1000 + i % 1000) + "\n";
+         });
 }
 
 std::string Keymap(int names) {
-  std::string text =
-      "[[protocols]]\nname = \"box\"\nprotocol = \"nec\"\n"
-      "variant = \"nec32\"\n[protocols.scancodes]\n";
-  char line[64];
-  for (int i = 0; i < names; ++i) {
-    const std::string name = i >= names - 2
-                                 ? "LAST" + std::to_string(i - names + 3)
-                                 : "KEY_" + std::to_string(i);
-    std::snprintf(line, sizeof line, "0x%08x = \"%s\"\n", 0x10000000 + i,
-                  name.c_str());
-    text += line;
-  }
-  return text;
+  return "[[protocols]]\nname = \"box\"\nprotocol = \"nec\"\n"
+         "variant = \"nec32\"\n[protocols.scancodes]\n" +
+         Buttons(names, "KEY_", [](const std::string& name, int i) {
+           return Code(i) + " = \"" + name + "\"\n";
+         });
 }
 
 std::string LircFile(int names) {
-  std::string text =
-      "begin remote\n  name box\n  bits 32\n  flags SPACE_ENC|CONST_LENGTH\n"
-      "  header 9000 4500\n  one 560 1690\n  zero 560 560\n  ptrail 560\n"
-      "  gap 108000\n  begin codes\n";
-  char line[64];
-  for (int i = 0; i < names; ++i) {
-    const std::string name = i >= names - 2
-                                 ? "LAST" + std::to_string(i - names + 3)
-                                 : "KEY_" + std::to_string(i);
-    std::snprintf(line, sizeof line, "    %s 0x%08x\n", name.c_str(),
-                  0x10000000 + i);
-    text += line;
-  }
-  return text + "  end codes\nend remote\n";
+  return "begin remote\n  name box\n  bits 32\n"
+         "  flags SPACE_ENC|CONST_LENGTH\n  header 9000 4500\n"
+         "  one 560 1690\n  zero 560 560\n  ptrail 560\n  gap 108000\n"
+         "  begin codes\n" +
+         Buttons(names, "KEY_",
+                 [](const std::string& name, int i) {
+                   return "    " + name + " " + Code(i) + "\n";
+                 }) +
+         "  end codes\nend remote\n";
 }
 
 void Presses(benchmark::State& state, std::string (*file)(int)) {
