@@ -125,7 +125,10 @@ TEST_F(Components, RedRat3SendsTheDatabasesSignalsIntoACaptureFile) {
   EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("2")), S_OK);
   EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("MENU")), E_INVALIDARG);
   EXPECT_EQ(Description(device.Get()),
-            "signal \"MENU\" not found for device \"SkyBox\" in " + database_);
+            "signal \"MENU\" not found for device \"SkyBox\" in " +
+                database_ +
+                "; the nearest of its 2 signals: 1, 2; sent before: 1, 2 (2 "
+                "buttons)");
   EXPECT_EQ(ir::ReadFile(capture_),
             "carrier 38000\n"
             "pulse 9000\nspace 4500\npulse 560\nspace 40000\n"
@@ -177,7 +180,8 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
   ASSERT_EQ(device->SetSignalDatabase(database.Get()), S_OK);
   EXPECT_EQ(device->SendSignal(Text("SkyBox"), Text("1")), E_UNEXPECTED);
   EXPECT_EQ(Description(device.Get()),
-            "no signal database is loaded: call LoadFile first");
+            "no signal database is loaded: call LoadFile first; nothing was "
+            "sent");
   // A definition is read when its signal is pressed, and nothing is sent.
   ir::WriteFile(database_, "[SkyBox]\n1 = +9000 +4500\n");
   ASSERT_EQ(database->LoadFile(Text(database_)), S_OK);
@@ -185,7 +189,7 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
   EXPECT_EQ(Description(device.Get()),
             database_ + ":2: signal \"1\" of device \"SkyBox\": raw timing: "
                         "value 2 (+4500) follows a pulse: pulses (+) and "
-                        "spaces (-) must alternate");
+                        "spaces (-) must alternate; nothing was sent");
   EXPECT_EQ(ir::ReadFile(capture_), "");
 }
 

@@ -68,11 +68,23 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
   ProgramRun run = Start("0,MENU,1");
   EXPECT_EQ(run.errors,
             "zapline: RedRat3 COM Exception, Error:80070057, signal \"MENU\" "
-            "not found for device \"SkyBox\" in " + database_ + "\n");
+            "not found for device \"SkyBox\" in " + database_ +
+                "; the nearest of its 3 signals: 0, 1, 2; sent before: 0 (1 "
+                "button)\n");
   EXPECT_EQ(run.status, 1);
   // The button before it went out; the one after it did not.
   EXPECT_EQ(ReadFile(capture_),
             "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 250000\n");
+  // The pause in the wrong case is named as what it is meant to be.
+  std::filesystem::remove(capture_);
+  run = Start("1,delay,2");
+  EXPECT_EQ(run.errors,
+            "zapline: RedRat3 COM Exception, Error:80070057, signal \"delay\" "
+            "not found for device \"SkyBox\" in " + database_ +
+                "; the nearest of its 3 signals: 0, 1, 2; \"delay\" is not a "
+                "pause: the pause is DELAY, written in capitals; sent before: "
+                "1 (1 button)\n");
+  EXPECT_EQ(run.status, 1);
 
   // A RedRat2 port that is not there: no transmitter is listed on a build
   // machine, so the port object is asked for /dev/lirc999.
@@ -121,7 +133,8 @@ TEST_F(Program, LogFileGetsOneLinePerFailedRun) {
                                "\nDeviceName=SkyBox\n";
   const std::string message =
       "RedRat3 COM Exception, Error:80070057, signal \"MENU\" not found for "
-      "device \"SkyBox\" in " + database_;
+      "device \"SkyBox\" in " + database_ +
+      "; the nearest of its 3 signals: 0, 1, 2; nothing was sent";
   Settings(settings + "LogFile=zapline.log\n");
   const std::string log = folder_ / "bin/zapline.log";
   EXPECT_EQ(Start("1").status, 0);

@@ -1,6 +1,7 @@
 #include "components/redrat3_objects.h"
 
 #include "components/run_buttons.h"
+#include "ir/sent_so_far.h"
 #include "ir/transmitters/lircd_client.h"
 
 namespace zapline::component {
@@ -73,12 +74,14 @@ HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
     BSTR definition = nullptr;
     const HRESULT hr = source_->FindDefinition(device, signal, &definition);
     if (FAILED(hr)) {
-      // The database explained it; say it again as this device's error.
-      return Fail(hr, TakeErrorDescription());
+      // The database explained it; say it again as this device's error,
+      // with what the run had sent before it.
+      return Fail(hr, TakeErrorDescription() + ir::SentSoFar(sent_));
     }
     const std::string text = Utf8(definition);
     SysFreeString(definition);
     presses_.Press(text);
+    sent_.push_back(Utf8(signal));
     return S_OK;
   });
 }

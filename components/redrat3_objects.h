@@ -7,6 +7,8 @@
 // remotes it has loaded.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "components/com_object.h"
 #include "components/presses.h"
@@ -34,6 +36,7 @@ class RedRat3Device final : public RedRat3DeviceSlots {
  private:
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
   ISignalSource* source_ = nullptr;
+  std::vector<std::string> sent_;  // the buttons sent, for messages
   // After the transmitter: it ends first, waiting out its last hold.
   Presses presses_;
 };

@@ -1,10 +1,8 @@
 #ifndef ZAPLINE_IR_DATABASES_DATABASE_H_
 #define ZAPLINE_IR_DATABASES_DATABASE_H_
 
-#include <memory>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace zapline::ir::databases {
 
@@ -39,20 +37,6 @@ class Database {
   // The file, as messages name it.
   virtual const std::string& File() const = 0;
 };
-
-// Reads a whole file; `what` names it in the message of a DatabaseError.
-std::string ReadWholeFile(const std::string& path, const std::string& what);
-
-// A whole file's text that stays valid while `owner` is held: a plain
-// file is mapped into memory, so that a large database is neither copied
-// nor zeroed first; anything else is read.
-struct FileText {
-  std::string_view text;
-  std::shared_ptr<const void> owner;
-};
-FileText MapWholeFile(const std::string& path, const std::string& what);
-// The text of a string it then owns.
-FileText OwnedText(std::string text);
 
 }  // namespace zapline::ir::databases
 

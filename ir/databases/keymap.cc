@@ -9,6 +9,8 @@
 #include <toml++/toml.h>
 
 #include "ir/c_number.h"
+#include "ir/databases/files.h"
+#include "ir/databases/missing_name.h"
 #include "ir/definition.h"
 #include "ir/protocols/parametric_protocols.h"
 #include "ir/protocols/protocols.h"
@@ -356,25 +358,6 @@ std::optional<Place> StrayNonAscii(const std::string& text) {
 
 }  // namespace
 
-bool LooksLikeKeymap(std::string_view text) {
-  // A line that, its spaces and tabs left out, begins with [[protocols]];
-  // matched in place, since any database's every line is looked at.
-  static const char kHeading[] = "[[protocols]]";
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = LineEnd(text, start);
-    size_t matched = 0;
-    for (size_t i = start; i < end && kHeading[matched] != '\0'; ++i) {
-      if (text[i] == ' ' || text[i] == '\t') continue;
-      if (text[i] != kHeading[matched]) break;
-      ++matched;
-    }
-    if (kHeading[matched] == '\0') return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 Keymap Keymap::Parse(const std::string& text, const std::string& file) {
   Keymap keymap;
   keymap.file_ = file;
@@ -404,13 +387,16 @@ Keymap Keymap::Parse(const std::string& text, const std::string& file) {
   for (const toml::node& node : *protocols->as_array()) {
     Table table;
     TableReader(file, *node.as_table(), &table).Read();
+    // The first table of a name is the one chosen.
+    if (!table.name.empty())
+      keymap.table_index_.emplace(table.name, keymap.tables_.size());
     keymap.tables_.push_back(std::move(table));
   }
   return keymap;
 }
 
-Keymap Keymap::Load(const std::string& path) {
-  return Parse(ReadWholeFile(path, "keymap"), path);
+Keymap Keymap::Load(const std::string& path, Files& files) {
+  return Parse(ReadWholeFile(path, "keymap", files), path);
 }
 
 std::string Keymap::Key::Definition() const {
@@ -420,27 +406,33 @@ std::string Keymap::Key::Definition() const {
 
 const Keymap::Key& Keymap::Find(const std::string& device,
                                 const std::string& key) const {
-  std::string names;
-  for (const Table& table : tables_) {
-    if (table.name.empty()) continue;
-    if (table.name != device) {
-      names += (names.empty() ? "" : ", ") + Quoted(table.name);
-      continue;
-    }
-    if (!table.refusal.empty()) throw DatabaseError(table.refusal);
-    auto found = table.keys.find(key);
-    if (found == table.keys.end())
-      throw LineError(file_, table.line,
-                      "key " + Quoted(key) + " not found in table " +
-                          Quoted(device) + " (key names are as in the "
-                          "keymap, e.g. KEY_NUMERIC_1)");
-    return found->second;
+  const auto chosen = table_index_.find(device);
+  if (chosen == table_index_.end()) {
+    std::string names;
+    for (const Table& table : tables_)
+      if (!table.name.empty())
+        names += (names.empty() ? "" : ", ") + Quoted(table.name);
+    throw DatabaseError("no table named " + Quoted(device) + " in keymap " +
+                        file_ +
+                        (names.empty() ? std::string(": it has no named table")
+                                       : ": its tables are " + names) +
+                        " (DeviceName is the name = of a [[protocols]] table)");
   }
-  throw DatabaseError("no table named " + Quoted(device) + " in keymap " +
-                      file_ +
-                      (names.empty() ? std::string(": it has no named table")
-                                     : ": its tables are " + names) +
-                      " (DeviceName is the name = of a [[protocols]] table)");
+  const Table& table = tables_[chosen->second];
+  if (!table.refusal.empty()) throw DatabaseError(table.refusal);
+  auto found = table.keys.find(key);
+  if (found == table.keys.end()) {
+    std::vector<std::string> names;
+    names.reserve(table.keys.size());
+    for (const auto& [name, ignored] : table.keys) names.push_back(name);
+    throw LineError(file_, table.line,
+                    "key " + Quoted(key) + " not found in table " +
+                        Quoted(device) +
+                        " (key names are as in the keymap, e.g. "
+                        "KEY_NUMERIC_1)" +
+                        MissingNameHint(key, names, "key"));
+  }
+  return found->second;
 }
 
 }  // namespace zapline::ir::databases

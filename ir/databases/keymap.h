@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ir/databases/database.h"
+#include "ir/databases/files.h"
 
 namespace zapline::ir::databases {
 
@@ -57,8 +58,8 @@ class Keymap : public Database {
   // Reads `text`; `file` names it in messages. Throws DatabaseError whose
   // what() begins with "FILE:LINE: ".
   static Keymap Parse(const std::string& text, const std::string& file);
-  // Reads the file at `path`. Throws DatabaseError.
-  static Keymap Load(const std::string& path);
+  // Reads the file at `path` whole. Throws DatabaseError.
+  static Keymap Load(const std::string& path, Files& files = Files::System());
 
   // The key, or a DatabaseError saying what is missing or refused where.
   const Key& Find(const std::string& device, const std::string& key) const;
@@ -73,11 +74,8 @@ class Keymap : public Database {
  private:
   std::string file_;
   std::vector<Table> tables_;  // in file order
+  std::unordered_map<std::string, size_t> table_index_;  // by name
 };
-
-// Whether `text` is a keymap rather than another database format: it has a
-// [[protocols]] table heading.
-bool LooksLikeKeymap(std::string_view text);
 
 }  // namespace zapline::ir::databases
 

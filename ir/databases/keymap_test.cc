@@ -1,4 +1,5 @@
 #include "ir/databases/keymap.h"
+#include "ir/databases/database_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,8 +163,13 @@ TEST(Keymap, SaysWhatIsMissingOrCannotBeSentAndWhere) {
       {"box", "KEY_MENU",
        "/keymaps/remotes.toml:2: key \"KEY_MENU\" not found in table "
        "\"box\""},
-      // Names are compared exactly, as the kernel does.
-      {"box", "key_numeric_1", "key \"key_numeric_1\" not found"},
+      // Names are compared exactly, as the kernel does; the nearest
+      // names it has come first.
+      {"box", "key_numeric_1",
+       "key \"key_numeric_1\" not found in table \"box\" (key names are as "
+       "in the keymap, e.g. KEY_NUMERIC_1); the nearest of its "},
+      {"box", "key_numeric_1", "keys: KEY_NUMERIC_1, "},
+      {"box", "Delay", "\"Delay\" is not a pause: the pause is DELAY"},
       {"Box", "KEY_NUMERIC_1",
        "no table named \"Box\" in keymap /keymaps/remotes.toml: its tables "
        "are \"box\", \"tv\", \"streamzap\", \"learned\", \"dish\", "

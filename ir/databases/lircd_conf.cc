@@ -8,6 +8,7 @@
 
 #include "ir/c_number.h"
 #include "ir/databases/lircd_encoder.h"
+#include "ir/databases/missing_name.h"
 #include "ir/definition.h"
 #include "text/escape.h"
 
@@ -508,11 +509,12 @@ LircdConf LircdConf::Parse(const std::string& text, const std::string& file) {
 
 IrSignal LircdConf::Press(const std::string& remote_name,
                           const std::string& button_name) {
-  size_t index = 0;
-  while (index < remotes_.size() &&
-         strcasecmp(remotes_[index].name.c_str(), remote_name.c_str()) != 0)
-    ++index;
-  if (index == remotes_.size()) {
+  const size_t index =
+      remote_index_
+          .Find(remote_name, remotes_.size(),
+                [&](size_t i) -> const std::string& { return remotes_[i].name; })
+          .first;
+  if (index == NameIndex::kNone) {
     std::string known;
     for (const LircRemote& remote : remotes_)
       known += (known.empty() ? "" : ", ") + Quoted(remote.name);
@@ -526,11 +528,24 @@ IrSignal LircdConf::Press(const std::string& remote_name,
     state.toggle = LircInitialToggle(remote);
     state.checked = true;
   }
-  const LircButton* button = remote.Find(button_name);
-  if (!button)
+  const size_t found =
+      state.buttons
+          .Find(button_name, remote.buttons.size(),
+                [&](size_t i) -> const std::string& {
+                  return remote.buttons[i].name;
+                })
+          .first;
+  if (found == NameIndex::kNone) {
+    std::vector<std::string> names;
+    names.reserve(remote.buttons.size());
+    for (const LircButton& button : remote.buttons)
+      names.push_back(button.name);
     throw DatabaseError("button " + Quoted(button_name) +
                         " not found for remote " + Quoted(remote.name) +
-                        " in " + FileLine(file_, remote.line));
+                        " in " + FileLine(file_, remote.line) +
+                        MissingNameHint(button_name, names, "button"));
+  }
+  const LircButton* button = &remote.buttons[found];
   // Only the button pressed is encoded: lircd too refuses a button that
   // cannot be sent (a frame longer than its CONST_LENGTH gap) when it is
   // pressed, and sends the remote's others.

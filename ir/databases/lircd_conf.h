@@ -6,6 +6,7 @@
 
 #include "ir/databases/database.h"
 #include "ir/databases/lircd_remote.h"
+#include "ir/databases/name_index.h"
 #include "ir/ir_signal.h"
 
 namespace zapline::ir::databases {
@@ -55,9 +56,11 @@ class LircdConf : public Database {
   struct State {
     bool checked = false;
     uint64_t toggle = 0;
+    NameIndex buttons{true};
   };
   std::string file_;
   std::vector<LircRemote> remotes_;
+  NameIndex remote_index_{true};
   std::vector<State> states_;
 };
 

@@ -91,6 +91,16 @@ TEST(LircdConfReader, RefusesWhatLircRefusesOrNoTransmitterCanSend) {
       {"no end codes",
        "begin remote\n name box\n begin codes\n  A 0x1\n",
        "4: the file ends inside remote \"box\" (line 1): \"end codes\""},
+      // Cut short inside its second remote, the file loads neither, as
+      // lircd 0.10 loads no remote of it ("unexpected end of file"), so
+      // that a run never goes on with half a file.
+      {"cut short inside the second remote",
+       Remote(kNec, "  A 0x1\n") + "begin remote\n name tv\n begin codes\n",
+       "18: the file ends inside remote \"tv\" (line 16): \"end codes\""},
+      {"cut short after the second remote's codes",
+       Remote(kNec, "  A 0x1\n") +
+           "begin remote\n name tv\n begin codes\n  B 0x2\n end codes\n",
+       "20: the file ends inside remote \"tv\" (line 16): \"end remote\""},
       {"an indented comment among the fields",
        Remote("  # model: X\n", "  A 1\n"), "3: unknown field \"#\""},
       {"an unknown field", Remote("  colour red\n", "  A 1\n"),
@@ -373,7 +383,7 @@ TEST(LircdConf, NamesWhatIsMissing) {
       try { conf.Press("box", "MENU"); } catch (const DatabaseError& error) {
         EXPECT_STREQ(error.what(),
                      "button \"MENU\" not found for remote \"box\" in "
-                     "f.conf:1");
+                     "f.conf:1; the nearest of its 1 button: A");
         throw;
       },
       DatabaseError);

@@ -1,12 +1,11 @@
 #include "ir/databases/signal_database.h"
 
 #include <algorithm>
-#include <strings.h>
-
 #include <cstring>
 #include <utility>
 
-#include "ir/databases/keymap.h"
+#include "ir/databases/definition_lines.h"
+#include "ir/databases/missing_name.h"
 #include "ir/protocols/scancode.h"
 #include "ir/lines.h"
 #include "text/escape.h"
@@ -34,71 +33,35 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(at, end - at));
 }
 
-// The lines of a text, as getline splits them, each trimmed.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : text_(text) {}
-  // The next line's trimmed text [*at, *end), where its raw text began
-  // and where it ends; false at the end of the text.
-  bool Next(size_t* at, size_t* end, size_t* raw_at, size_t* raw_end) {
-    if (next_ >= text_.size()) return false;
-    *raw_at = next_;
-    *raw_end = LineEnd(text_, next_);
-    *at = next_;
-    *end = *raw_end;
-    next_ = *raw_end + 1;
-    TrimRange(text_, at, end);
-    return true;
-  }
-  size_t Position() const { return next_; }
-
- private:
-  std::string_view text_;
-  size_t next_ = 0;
-};
-
-// Comment lines and blank ones, which neither begin nor end a signal.
-bool Skipped(std::string_view text, size_t at, size_t end) {
-  return at == end || text[at] == '#' || text[at] == ';';
-}
-
 }  // namespace
 
-void LineStarts::Look(std::string_view line) {
-  size_t first = 0;
-  while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
-    ++first;
-  line.remove_prefix(first);
-  if (line.size() >= 5 && strncasecmp(line.data(), "begin", 5) == 0 &&
-      (line.size() == 5 || line[5] == ' ' || line[5] == '\t'))
-    maybe_lirc = true;
-  if (!line.empty() && line[0] == '[' && LooksLikeKeymap(line)) keymap = true;
-}
-
-SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
-                                     LineStarts* starts) {
+SignalDatabase SignalDatabase::Parse(std::shared_ptr<const std::string> text,
+                                     const std::string& file,
+                                     FormatClues* clues) {
   SignalDatabase database;
   database.file_ = file;
   database.text_ = std::move(text);
-  const std::string_view t = database.text_.text;
+  const std::string_view t = *database.text_;
   // One pass over the lines: their layout is checked and the signals'
   // places noted, nothing decoded.
-  std::map<std::string, int> device_lines;
   // The signal whose definition may go on, by its place in entries_.
   constexpr size_t kNone = static_cast<size_t>(-1);
   size_t open_entry = kNone;
   // Most signals take a line or two: room enough for most files, and
   // memory untouched is not taken.
   database.entries_.reserve(t.size() / 64 + 16);
-  Lines lines(t);
-  size_t at, end, raw_at, raw_end;
   int number = 0;
-  while (lines.Next(&at, &end, &raw_at, &raw_end)) {
+  for (size_t next = 0; next < t.size();) {
+    const size_t raw_at = next, raw_end = LineEnd(t, next);
+    next = raw_end + 1;
     ++number;
-    if (starts) starts->Look(t.substr(raw_at, raw_end - raw_at));
-    if (Skipped(t, at, end)) continue;
+    size_t at = raw_at, end = raw_end;
+    TrimRange(t, &at, &end);
+    if (clues) clues->NoteLine(t.substr(raw_at, raw_end - raw_at));
+    if (at == end || IsCommentLine(t.substr(at, end - at))) continue;
 
     if (t[at] == '[') {
+      // A heading ends the definition above it.
       open_entry = kNone;
       if (t[end - 1] != ']')
         throw LineError(file, number,
@@ -109,12 +72,13 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
       if (name.empty())
         throw LineError(file, number,
                         "a device needs a name between the brackets");
-      const auto [it, added] = device_lines.emplace(name, number);
+      const auto [it, added] =
+          database.device_index_.emplace(name, database.devices_.size());
       if (!added)
         throw LineError(file, number,
                         "device " + Quoted(name) +
                             " appears twice (first at line " +
-                            std::to_string(it->second) +
+                            std::to_string(database.devices_[it->second].line) +
                             "): give all its signals under one heading");
       if (!database.devices_.empty())
         database.devices_.back().end = database.entries_.size();
@@ -127,6 +91,13 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
     }
 
     const void* found = std::memchr(t.data() + at, '=', end - at);
+    // An "=" in a comment at the line's end does not make it a signal.
+    // Only the text before it is looked at, which for a signal is a name.
+    if (found) {
+      const size_t before = static_cast<size_t>(
+          static_cast<const char*>(found) - (t.data() + at));
+      if (CommentStart(t.substr(at, before)) < before) found = nullptr;
+    }
     if (!found) {
       if (open_entry == kNone)
         throw LineError(file, number,
@@ -172,38 +143,16 @@ SignalDatabase SignalDatabase::Parse(FileText text, const std::string& file,
   return database;
 }
 
-SignalDatabase SignalDatabase::Load(const std::string& path) {
-  return Parse(MapWholeFile(path, "signal database"), path);
-}
-
-std::string SignalDatabase::DefinitionText(const Entry& entry) const {
-  const std::string_view text = text_.text;
-  // Its first line after "=", then each line that goes on with it, one
-  // blank between them.
-  size_t end = LineEnd(text, entry.definition_at, entry.definition_end);
-  size_t at = entry.definition_at;
-  TrimRange(text, &at, &end);
-  std::string definition(text.substr(at, end - at));
-  size_t next = end;
-  while (next < entry.definition_end) {
-    const size_t line_end = LineEnd(text, next, entry.definition_end);
-    if (line_end == entry.definition_end) break;
-    at = line_end + 1;
-    end = LineEnd(text, at);
-    next = end;
-    TrimRange(text, &at, &end);
-    if (Skipped(text, at, end)) continue;
-    definition += ' ';
-    definition.append(text, at, end - at);
-  }
-  return Trim(definition);
+SignalDatabase SignalDatabase::Load(const std::string& path, Files& files) {
+  return Parse(std::make_shared<const std::string>(
+                   ReadWholeFile(path, "signal database", files)),
+               path);
 }
 
 const SignalDatabase::Device* SignalDatabase::FindDevice(
     const std::string& name) const {
-  for (const Device& device : devices_)
-    if (device.name == name) return &device;
-  return nullptr;
+  const auto found = device_index_.find(name);
+  return found == device_index_.end() ? nullptr : &devices_[found->second];
 }
 
 const SignalDatabase::Signal& SignalDatabase::Find(
@@ -218,27 +167,23 @@ const SignalDatabase::Signal& SignalDatabase::Find(
     throw DatabaseError("device " + Quoted(device) + " not found in " + file_ +
                         ", which has " + known);
   }
-  const std::string_view text = text_.text;
-  size_t index = found->end;
-  for (size_t i = found->first; i < found->end; ++i) {
-    const Entry& entry = entries_[i];
-    // The last characters first: names of one remote tend to begin alike.
-    if (entry.name_size == signal.size() &&
-        text[entry.name_at + entry.name_size - 1] == signal.back() &&
-        text.compare(entry.name_at, entry.name_size, signal) == 0) {
-      index = i;
-      break;
-    }
-  }
-  if (index == found->end)
+  const NameIndex::Places places =
+      found->signals.Find(signal, found->end - found->first, [&](size_t i) {
+        return NameOf(entries_[found->first + i]);
+      });
+  if (places.first == NameIndex::kNone)
     throw DatabaseError("signal " + Quoted(signal) + " not found for device " +
-                        Quoted(device) + " in " + file_);
+                        Quoted(device) + " in " + file_ +
+                        MissingNameHint(signal, SignalNames(device),
+                                        "signal"));
+  const size_t index = found->first + places.first;
   const auto cached = decoded_.find(index);
   if (cached != decoded_.end()) return cached->second;
 
   const Entry& entry = entries_[index];
   Signal decoded;
-  decoded.definition = DefinitionText(entry);
+  decoded.definition = JoinDefinitionLines(std::string_view(*text_).substr(
+      entry.definition_at, entry.definition_end - entry.definition_at));
   decoded.line = entry.line;
   try {
     decoded.signal = protocols::ParseDefinition(decoded.definition);
@@ -247,16 +192,11 @@ const SignalDatabase::Signal& SignalDatabase::Find(
                     "signal " + Quoted(signal) + " of device " +
                         Quoted(device) + ": " + error.what());
   }
-  for (size_t i = index + 1; i < found->end; ++i) {
-    const Entry& twin = entries_[i];
-    if (twin.name_size == signal.size() &&
-        text[twin.name_at + twin.name_size - 1] == signal.back() &&
-        text.compare(twin.name_at, twin.name_size, signal) == 0)
-      throw LineError(file_, twin.line,
-                      "signal " + Quoted(signal) + " of device " +
-                          Quoted(device) + " appears twice (first at line " +
-                          std::to_string(entry.line) + ")");
-  }
+  if (places.second != NameIndex::kNone)
+    throw LineError(file_, entries_[found->first + places.second].line,
+                    "signal " + Quoted(signal) + " of device " +
+                        Quoted(device) + " appears twice (first at line " +
+                        std::to_string(entry.line) + ")");
   return decoded_.emplace(index, std::move(decoded)).first->second;
 }
 
@@ -271,8 +211,7 @@ std::vector<std::string> SignalDatabase::SignalNames(
   std::vector<std::string> names;
   if (const Device* found = FindDevice(device))
     for (size_t i = found->first; i < found->end; ++i)
-      names.emplace_back(
-          text_.text.substr(entries_[i].name_at, entries_[i].name_size));
+      names.emplace_back(NameOf(entries_[i]));
   return names;
 }
 

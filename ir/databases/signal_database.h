@@ -3,30 +3,26 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
-#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ir/databases/database.h"
+#include "ir/databases/database_format.h"
+#include "ir/databases/files.h"
+#include "ir/databases/name_index.h"
 #include "ir/ir_signal.h"
 
 namespace zapline::ir::databases {
 
-// What the lines of a text tell of its format beyond our own: whether one
-// is a keymap's [[protocols]] heading, and whether one begins with the
-// word "begin" in any case, as a LIRC remote file's "begin remote" does.
-struct LineStarts {
-  bool keymap = false;
-  bool maybe_lirc = false;
-  // Looks at one line, its line end left out.
-  void Look(std::string_view line);
-};
-
 // The signal database, a text format of our own (docs/signal-database.md):
-//   # comment            ; comment too
+//   # comment            ; comment too, // too
 //   [SkyBox]             a device
 //   1 = 0000 006D ...    a signal of it: name = definition
 //       0015 0040 ...    a line without "=" continues the definition
+// A definition's lines may end on a comment (# or //), and a line that
+// holds only a comment is passed over (JoinDefinitionLines).
 // Reading the file checks its lines' layout and finds where each signal
 // is; a definition is decoded when its signal is first asked for, so a run
 // pays for what it presses, and a bad definition, or a name given twice,
@@ -39,20 +35,23 @@ class SignalDatabase : public Database {
     int line = 0;
   };
 
-  // Reads `text`; `file` names it in messages. Throws DatabaseError.
-  // `starts`, when given, is told of every line (the same pass serves
-  // telling the format).
-  static SignalDatabase Parse(FileText text, const std::string& file,
-                              LineStarts* starts = nullptr);
+  // Reads `text`, which it keeps; `file` names it in messages. Throws
+  // DatabaseError. `clues`, when given, is told of every line (the same
+  // pass serves telling the format).
+  static SignalDatabase Parse(std::shared_ptr<const std::string> text,
+                              const std::string& file,
+                              FormatClues* clues = nullptr);
   static SignalDatabase Parse(std::string text, const std::string& file) {
-    return Parse(OwnedText(std::move(text)), file);
+    return Parse(std::make_shared<const std::string>(std::move(text)), file);
   }
-  // Reads the file at `path`. Throws DatabaseError.
-  static SignalDatabase Load(const std::string& path);
+  // Reads the file at `path` whole. Throws DatabaseError.
+  static SignalDatabase Load(const std::string& path,
+                             Files& files = Files::System());
 
   // The signal, decoded on first asking, or a DatabaseError that says what
   // is missing or wrong where:
-  // signal "MENU" not found for device "SkyBox" in /path/db.txt
+  // signal "MENU" not found for device "SkyBox" in /path/db.txt; the
+  // nearest of its 12 signals: ...
   const Signal& Find(const std::string& device,
                      const std::string& signal) const;
 
@@ -77,14 +76,19 @@ class SignalDatabase : public Database {
     std::string name;
     int line = 0;
     size_t first = 0, end = 0;  // its entries
+    // Finds its signals by name.
+    mutable NameIndex signals;
   };
 
   const Device* FindDevice(const std::string& name) const;
-  std::string DefinitionText(const Entry& entry) const;
+  std::string_view NameOf(const Entry& entry) const {
+    return std::string_view(*text_).substr(entry.name_at, entry.name_size);
+  }
 
   std::string file_;
-  FileText text_;
+  std::shared_ptr<const std::string> text_;
   std::vector<Device> devices_;
+  std::unordered_map<std::string, size_t> device_index_;  // by name
   std::vector<Entry> entries_;
   mutable std::map<size_t, Signal> decoded_;  // by entry
 };

@@ -39,7 +39,7 @@ TEST(SignalDatabase, ReadsDevicesSignalsAndContinuedDefinitions) {
   EXPECT_EQ(database.Find("Amp", "MENU").line, 11);
 }
 
-TEST(SignalDatabase, SaysWhatIsNotThere) {
+TEST(SignalDatabase, SaysWhatIsNotThereAndWhatIsNearest) {
   const SignalDatabase database = SignalDatabase::Parse(kDatabase, "/db.txt");
   struct Case {
     const char* device;
@@ -48,10 +48,17 @@ TEST(SignalDatabase, SaysWhatIsNotThere) {
   };
   const Case cases[] = {
       {"SkyBox", "MENU",
-       "signal \"MENU\" not found for device \"SkyBox\" in /db.txt"},
-      // Names are matched exactly, as the button list gives them.
+       "signal \"MENU\" not found for device \"SkyBox\" in /db.txt; the "
+       "nearest of its 3 signals: 1, 0, CH UP"},
+      // Names are matched exactly, as the button list gives them; the
+      // nearest is the same name in another case.
       {"SkyBox", "ch up",
-       "signal \"ch up\" not found for device \"SkyBox\" in /db.txt"},
+       "signal \"ch up\" not found for device \"SkyBox\" in /db.txt; the "
+       "nearest of its 3 signals: CH UP, 1, 0"},
+      {"Amp", "delay",
+       "signal \"delay\" not found for device \"Amp\" in /db.txt; the "
+       "nearest of its 1 signal: MENU; \"delay\" is not a pause: the pause "
+       "is DELAY, written in capitals"},
       {"skybox", "1",
        "device \"skybox\" not found in /db.txt, which has \"Amp\", "
        "\"SkyBox\""},
@@ -67,6 +74,62 @@ TEST(SignalDatabase, SaysWhatIsNotThere) {
   }
 }
 
+// A comment runs to its line's end wherever it stands, and a line that
+// holds only a comment is passed over, so neither cuts the definition it
+// stands in. Every layout is the same eight values.
+TEST(SignalDatabase, ACommentEndsAtItsLinesEnd) {
+  const struct {
+    const char* layout;
+    const char* text;
+  } cases[] = {
+      {"# at a line's end",
+       "1 = +9000 -4500 +560 -560 # first bit\n+560 -1690 +560 -40000\n"},
+      {"// at a line's end",
+       "1 = +9000 -4500 +560 -560 // leader\n+560 -1690 +560 -40000\n"},
+      {"// alone on a continuation line",
+       "1 = +9000 -4500 +560 -560\n// the second bit\n+560 -1690 +560 "
+       "-40000\n"},
+      {"# alone on a continuation line",
+       "1 = +9000 -4500\n  # the leader ends\n+560 -560 +560 -1690\n"
+       "+560 -40000\n"},
+      {"; alone on a continuation line",
+       "1 = +9000 -4500 +560 -560\n; the second bit\n+560 -1690 +560 "
+       "-40000\n"},
+      {"comments on every line, CRLF",
+       "1 = +9000 -4500 # leader\r\n+560 -560 // bit 0\r\n# bit 1\r\n"
+       "+560 -1690 # bit 1\r\n+560 -40000 # trailer\r\n"},
+      {"tabs",
+       "1 =\t+9000\t-4500\t#\tleader\n\t+560 -560\t+560 -1690\n\t//\tend\n"
+       "\t+560\t-40000\n"},
+      {"an \"=\" in a continuation's comment",
+       "1 = +9000 -4500 +560 -560\n+560 -1690 # bit=1\n+560 -40000\n"},
+      {"a comment right after \"=\"",
+       "1 = # the whole frame\n+9000 -4500 +560 -560 +560 -1690 +560 "
+       "-40000\n"},
+  };
+  const IrSignal expected{38000, {9000, 4500, 560, 560, 560, 1690, 560, 40000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const SignalDatabase database = SignalDatabase::Parse(
+        std::string("[SkyBox]\n") + c.text + "2 = +100 -100\n", "/db.txt");
+    EXPECT_EQ(database.Find("SkyBox", "1").signal, expected);
+    EXPECT_EQ(database.Find("SkyBox", "2").signal,
+              (IrSignal{38000, {100, 100}}));
+  }
+  // A comment line may stand anywhere, "=" in it or not.
+  EXPECT_EQ(SignalDatabase::Parse("// my remotes\n[Box]\n// 1 = old\n"
+                                  "1 = +100 -100\n",
+                                  "/db.txt")
+                .Find("Box", "1")
+                .line,
+            4);
+  // A "#" that no blank comes before belongs to a name.
+  EXPECT_EQ(SignalDatabase::Parse("[Phone]\n# = +100 -100\nC# = +200 -200\n",
+                                  "/db.txt")
+                .SignalNames("Phone"),
+            (std::vector<std::string>{"C#"}));
+}
+
 // The layout of every line is checked when the file is read; a signal's
 // definition, and whether its name is given twice, when it is pressed.
 TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
@@ -74,6 +137,9 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
     const char* text;
     const char* message;
     const char* pressed = nullptr;  // a signal of SkyBox
+    // One pressed before it, which goes out: a mistake in another signal
+    // is not looked at until that signal is pressed.
+    const char* pressed_first = nullptr;
   };
   const Case cases[] = {
       {"1 = +100 -100\n",
@@ -82,7 +148,7 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
       {"[SkyBox]\n1 = +100 -100\n2 = 0000 006D 0001 0000 0156 00G1\n",
        "/db.txt:3: signal \"2\" of device \"SkyBox\": Pronto code: word 6 "
        "\"00G1\" is not a four-digit hexadecimal number",
-       "2"},
+       "2", "1"},
       // A definition that goes on over lines is reported where it began.
       {"[SkyBox]\n\n1 = 0000 006D 0002 0000\n 0156 00AB\n",
        "/db.txt:3: signal \"1\" of device \"SkyBox\": Pronto code: its counts "
@@ -112,6 +178,11 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
       {"[SkyBox]\n+9000 -4500\n",
        "/db.txt:2: \"+9000 -4500\" is neither a device ([Name]) nor a signal "
        "(name = definition)"},
+      // A heading ends the signal above it: what follows cannot go on
+      // with that signal.
+      {"[Amp]\n1 = +9000 -4500 +560\n[SkyBox]\n-560 +560 -40000\n",
+       "/db.txt:4: \"-560 +560 -40000\" is neither a device ([Name]) nor a "
+       "signal (name = definition)"},
       {"# nothing yet\n[SkyBox]\n",
        "/db.txt holds no signals: see docs/signal-database.md for the format "
        "([Device] lines, then name = definition)"},
@@ -124,8 +195,7 @@ TEST(SignalDatabase, NamesTheFileAndLineOfEveryMistake) {
         ADD_FAILURE() << "accepted";
         continue;
       }
-      // Unpressed, it is not looked at.
-      if (std::string(c.pressed) == "2") database.Find("SkyBox", "1");
+      if (c.pressed_first) database.Find("SkyBox", c.pressed_first);
       database.Find("SkyBox", c.pressed);
       ADD_FAILURE() << "pressed";
     } catch (const DatabaseError& error) {
