@@ -1,6 +1,13 @@
 #ifndef ZAPLINE_TESTING_FAKE_COMPONENTS_H_
 #define ZAPLINE_TESTING_FAKE_COMPONENTS_H_
 
+// The tests' shared helpers (testing/): fakes of the makers' components
+// (this header) and of the operating system (fake_os.h), the back ends'
+// scenario tables (scenario_table.h), temporary folders (temp_dir.h), the
+// emulated LIRC device (lirc_emulator/) and Debian's lircd started for a
+// test (lircd_daemon.h). They may use what they help to test, never
+// components/; only tests, benchmarks and fuzzers use them.
+//
 // Stand-ins for the transmitter makers' COM components, for tests.
 //
 // Each fake object's table of operations is built slot by slot from

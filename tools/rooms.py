@@ -37,9 +37,10 @@ ROOMS = {
     "settings": {"platform", "text"},
     "buttons": {"platform", "text"},
     "com": {"platform", "text"},
-    # A back end walks the button list and calls its transmitter through com/.
-    "redrat2": {"settings", "buttons", "com", "platform", "text"},
-    "redrat3": {"settings", "buttons", "com", "platform", "text"},
+    # A back end walks the button list and calls its transmitter through
+    # com/; the application object it is given has the settings.
+    "redrat2": {"buttons", "com", "platform", "text"},
+    "redrat3": {"buttons", "com", "platform", "text"},
     # The layer below the program. On Linux its COM surface is our own
     # runtime's.
     "platform": {"libzaplinecom", "text"},
