@@ -86,6 +86,9 @@
 namespace zapline {
 namespace fake {
 
+// What Log() and FullLog() give, and what tests compare them with.
+using Lines = std::vector<std::string>;
+
 enum class Kind {
   kRedRat2Connections,  // "rr2connections", a class
   kRedRat2PortObject,   // "rr2portobject", a class
@@ -179,6 +182,11 @@ class Scenario {
   // A new object of `kind` made directly (not through a factory), with one
   // reference that the caller owns; a port gets `port_number`.
   IUnknown* New(Kind kind, LONG port_number = 0);
+  // The same, as the interface the test calls it through.
+  template <class Interface>
+  Interface* New(Kind kind, LONG port_number = 0) {
+    return reinterpret_cast<Interface*>(New(kind, port_number));
+  }
 
   // The current reference count of a fake object, by pointer (any of its
   // interfaces) or by name ("port#0"); -1 for something not a fake.
