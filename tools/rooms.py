@@ -44,9 +44,11 @@ ROOMS = {
     # The layer below the program. On Linux its COM surface is our own
     # runtime's.
     "platform": {"libzaplinecom", "text"},
-    # Our COM runtime is a library of its own for third-party components too.
-    "libzaplinecom": set(),
-    # Escaping and message text, using the standard library only.
+    # Our COM runtime, a library of its own that third-party components
+    # load too, knows nothing of the program or the IR library.
+    "libzaplinecom": {"text"},
+    # Escaping and message text, which every room may use: it uses the
+    # standard library only.
     "text": set(),
     # The signal uses none of the other IR rooms, and no room of the
     # library knows the platform, COM or the program.

@@ -55,7 +55,8 @@ def make(folder, files):
 class TheTree(unittest.TestCase):
     def test_keeps_its_rooms(self):
         found = rooms.faults(ROOT)
-        self.assertEqual(found, [], "\n" + "\n".join(found))
+        if found:
+            self.fail("the tree breaks its rooms:\n" + "\n".join(found))
 
 
 class EachFault(unittest.TestCase):
