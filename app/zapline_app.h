@@ -1,6 +1,13 @@
 #ifndef ZAPLINE_APP_ZAPLINE_APP_H_
 #define ZAPLINE_APP_ZAPLINE_APP_H_
 
+// The application and its run sequence: the one application object, whose
+// start-up hook does a whole run (this header; the object itself in
+// the_app.cc). It uses the settings file's place (settings/), the two back
+// ends (redrat2/, redrat3/) and the platform layer (platform/), and nothing
+// of the IR library or the components; no other room of the product uses
+// it.
+
 #include <string>
 
 #include "platform/winapp.h"

@@ -1,6 +1,11 @@
 #ifndef ZAPLINE_BUTTONS_BUTTON_LIST_H_
 #define ZAPLINE_BUTTONS_BUTTON_LIST_H_
 
+// The button list: its walk with pauses (this header) and the split into
+// tokens (button_token.h), which needs nothing of the platform and is also
+// what the Linux components split a list with. This room uses only the
+// platform layer; the back ends use it.
+
 #include <functional>
 #include <string>
 

@@ -16,17 +16,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::AnsiFromUtf8;
-using zapline::fake::Behaviour;
-using zapline::fake::Config;
-using zapline::fake::Fails;
-using zapline::fake::Kind;
-using zapline::fake::NullResult;
-using zapline::fake::Op;
-using zapline::fake::Scenario;
-using zapline::fake::Utf16FromUtf8;
-using zapline::fake::WithoutCounts;
+using namespace zapline::fake;
 
 const HRESULT kPortBusy = static_cast<HRESULT>(0x80040201u);
 
@@ -107,8 +97,7 @@ TEST(RaiseComError, TakesTheDescriptionOnlyWhenTheObjectSupportsIt) {
     config.outcomes = {Fails(Op::kRedRat2SendSignal, 1, kPortBusy, c.left)};
     Scenario scenario(config);
     InterfaceHolder<IRedRat2Port> port;
-    port.Attach(
-        reinterpret_cast<IRedRat2Port*>(scenario.New(Kind::kRedRat2Port)));
+    port.Attach(scenario.New<IRedRat2Port>(Kind::kRedRat2Port));
     try {
       TextArgument text("1:2:3");
       CheckedCall(port, &IRedRat2Port::SendSignal, text.Get());
@@ -218,7 +207,7 @@ TEST(CheckedCall, NonNegativeAnswersAreSuccess) {
                      Fails(Op::kRedRat2SendSignal, 2, 0x00040000)};
   Scenario scenario(config);
   InterfaceHolder<IRedRat2Port> port;
-  port.Attach(reinterpret_cast<IRedRat2Port*>(scenario.New(Kind::kRedRat2Port)));
+  port.Attach(scenario.New<IRedRat2Port>(Kind::kRedRat2Port));
   TextArgument text("a");
   CheckedCall(port, &IRedRat2Port::SendSignal, text.Get());
   CheckedCall(port, &IRedRat2Port::SendSignal, text.Get());
@@ -246,8 +235,8 @@ TEST(CheckedCallInto, TakesTheHandedOutReferenceOverAndAcceptsNull) {
   config.outcomes = {NullResult(Op::kGetItem, 2)};
   Scenario scenario(config);
   InterfaceHolder<IRedRat2Connections> connections;
-  connections.Attach(reinterpret_cast<IRedRat2Connections*>(
-      scenario.New(Kind::kRedRat2Connections)));
+  connections.Attach(
+      scenario.New<IRedRat2Connections>(Kind::kRedRat2Connections));
   InterfaceHolder<IRedRat2Port> port;
   CheckedCallInto(port, connections, &IRedRat2Connections::GetItem, 0);
   EXPECT_EQ(port.Get(), scenario.Object("port#0"));
@@ -266,8 +255,8 @@ TEST(CheckedCallInto, AFailedCallLeavesTheResultAsItWas) {
   config.outcomes = {Fails(Op::kGetItem, 2, E_FAIL)};
   Scenario scenario(config);
   InterfaceHolder<IRedRat2Connections> connections;
-  connections.Attach(reinterpret_cast<IRedRat2Connections*>(
-      scenario.New(Kind::kRedRat2Connections)));
+  connections.Attach(
+      scenario.New<IRedRat2Connections>(Kind::kRedRat2Connections));
   InterfaceHolder<IRedRat2Port> port;
   CheckedCallInto(port, connections, &IRedRat2Connections::GetItem, 0);
   EXPECT_THROW(
@@ -281,8 +270,8 @@ TEST(CheckedCallForLong, ReturnsTheSigned32BitResult) {
   config.count = -5;
   Scenario scenario(config);
   InterfaceHolder<IRedRat2Connections> connections;
-  connections.Attach(reinterpret_cast<IRedRat2Connections*>(
-      scenario.New(Kind::kRedRat2Connections)));
+  connections.Attach(
+      scenario.New<IRedRat2Connections>(Kind::kRedRat2Connections));
   EXPECT_EQ(CheckedCallForLong(connections, &IRedRat2Connections::GetCount),
             -5);
 }

@@ -10,13 +10,10 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::Kind;
-using zapline::fake::Scenario;
+using namespace zapline::fake;
 
 IRedRat2Port* NewPort(Scenario& scenario, LONG number = 0) {
-  return reinterpret_cast<IRedRat2Port*>(
-      scenario.New(Kind::kRedRat2Port, number));
+  return scenario.New<IRedRat2Port>(Kind::kRedRat2Port, number);
 }
 
 TEST(InterfaceHolder, UseOfANullHolderRaisesEPointerWithoutErrorInformation) {

@@ -20,16 +20,13 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::AnsiFromUtf8;
-using zapline::fake::Kind;
-using zapline::fake::Scenario;
+using namespace zapline::fake;
 
 // What a port receives for `text`, as the fakes log it.
 std::string Received(const char* text) {
   Scenario scenario;
   InterfaceHolder<IRedRat2Port> port;
-  port.Attach(reinterpret_cast<IRedRat2Port*>(scenario.New(Kind::kRedRat2Port)));
+  port.Attach(scenario.New<IRedRat2Port>(Kind::kRedRat2Port));
   {
     TextArgument argument(text);
     CheckedCall(port, &IRedRat2Port::SendSignal, argument.Get());

@@ -1,6 +1,12 @@
 #ifndef ZAPLINE_COM_VENDOR_OBJECT_H_
 #define ZAPLINE_COM_VENDOR_OBJECT_H_
 
+// Access to the transmitter makers' COM objects: creating one (this
+// header), the owning holder of an interface (interface_holder.h), checked
+// calls (checked_call.h), text arguments as BSTRs (text_argument.h) and the
+// COM error with its message (com_error.h). This room uses only the
+// platform layer; the back ends use it.
+
 #include "com/interface_holder.h"
 #include "platform/com.h"
 

@@ -12,12 +12,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::Behaviour;
-using zapline::fake::Config;
-using zapline::fake::Kind;
-using zapline::fake::Scenario;
-using zapline::fake::WithoutCounts;
+using namespace zapline::fake;
 
 // Each step of the creation failing in turn, through the platform's own
 // CoCreateInstance and OleRun: what is returned, what was asked of the
@@ -94,8 +89,7 @@ TEST(CreateVendorObject, EmptiesTheHolderBeforeCreating) {
   config.redrat2_port_object.registered = false;
   Scenario scenario(config);
   InterfaceHolder<IRedRat2PortFactory> holder;
-  holder.Attach(reinterpret_cast<IRedRat2PortFactory*>(
-      scenario.New(Kind::kRedRat2PortObject)));
+  holder.Attach(scenario.New<IRedRat2PortFactory>(Kind::kRedRat2PortObject));
   EXPECT_EQ(CreateVendorObject(kRedRat2PortClass, holder),
             REGDB_E_CLASSNOTREG);
   EXPECT_EQ(holder.Get(), nullptr);

@@ -1,6 +1,14 @@
 #ifndef ZAPLINE_COMPONENTS_COM_OBJECT_H_
 #define ZAPLINE_COMPONENTS_COM_OBJECT_H_
 
+// The Linux transmitter components: COM objects of both families that
+// adapt the IR library (ir/) to the transmitter interfaces, one component
+// file per family (module_*.cc). Beside the IR library and our COM runtime
+// they use only the program's COM surface (platform/com.h), the interface
+// headers (redrat2/, redrat3/) and the split of a button list
+// (buttons/button_token.h). No room of the product includes them: the
+// runtime loads them.
+//
 // What every object of our components shares: reference counting, the
 // interfaces it answers, ISupportErrorInfo for them, error information for
 // every failure, and the count of live objects behind DllCanUnloadNow.

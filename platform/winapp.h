@@ -1,6 +1,14 @@
 #ifndef ZAPLINE_PLATFORM_WINAPP_H_
 #define ZAPLINE_PLATFORM_WINAPP_H_
 
+// The platform layer, the thin layer below the program: the application
+// framework (this header), messages (message.h), the operating system's
+// services (os.h), settings lookups (profile.h), the module path and the
+// COM surface (com.h). One file per variant, NAME-posix.cc or
+// NAME-win32.cc. It uses our COM runtime (libzaplinecom/) where it stands
+// in for COM, and the message texts of text/; nothing of the program, the
+// IR library or the components.
+//
 // The application framework the program is written against: one
 // application object whose start-up hook does the work, its settings
 // lookups, command-line parsing and message boxes.

@@ -2,28 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/winapp.h"
 #include "testing/fake_components.h"
 #include "testing/scenario_table.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::AnsiFromUtf8;
-using zapline::fake::Config;
-using zapline::fake::Fails;
-using zapline::fake::NullResult;
-using zapline::fake::Op;
-using zapline::fake::Scenario;
-using zapline::fake::TableRun;
-
-const HRESULT kNotReady = static_cast<HRESULT>(0x80040201u);
-const HRESULT kRunFailed = static_cast<HRESULT>(0x80040005u);
+using namespace zapline::fake;
 
 const char kIni[] =
     "[General]\r\nPort=1\r\n"
@@ -35,18 +23,8 @@ std::string LongDefinition() {
   return text + "END";
 }
 
-struct Row {
-  const char* name;
-  std::string ini;
-  std::string buttons;
-  std::function<void(Config&)> components;
-  // Calls, creations, releases, messages and pauses in order; {ini} stands
-  // for the settings file's full path.
-  Lines log;
-};
-
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
+const std::vector<ScenarioRow>& Rows() {
+  static const std::vector<ScenarioRow> rows = {
       {"the typical run: the one reported port matches",
        kIni,
        "1,0,1,DELAY,2",
@@ -337,13 +315,9 @@ const std::vector<Row>& Rows() {
 }
 
 TEST(SendViaRedRat2, Scenarios) {
-  for (const Row& row : Rows()) {
-    SCOPED_TRACE(row.name);
-    TableRun run(row.ini, row.components);
-    std::string buttons = row.buttons;
-    SendViaRedRat2(run.app, buttons);
-    run.ExpectLog(row.log);
-  }
+  RunScenarios(Rows(), [](CWinApp& app, std::string& buttons) {
+    SendViaRedRat2(app, buttons);
+  });
 }
 
 // A definition in the settings file is ANSI text; the port receives the
@@ -353,17 +327,11 @@ TEST(SendViaRedRat2, DefinitionsReachThePortAsTheSameText) {
   bool exact = false;
   const std::string ansi = AnsiFromUtf8(utf8, &exact);
   if (!exact) GTEST_SKIP() << "the ANSI code page has no such characters";
-  zapline::TempDir folder;
-  const std::string ini = folder.WriteFile(
-      "Zapline.ini", "[General]\r\nPort=1\r\n[Buttons]\r\n1=" + ansi + "\r\n");
-  Config config;
-  config.ports = {1};
-  Scenario scenario(config);
-  CWinApp app;
-  app.SetProfileName(ini);
+  TableRun run("[General]\r\nPort=1\r\n[Buttons]\r\n1=" + ansi + "\r\n",
+               [](Config& c) { c.ports = {1}; });
   std::string buttons = "1";
-  SendViaRedRat2(app, buttons);
-  EXPECT_EQ(scenario.Log(),
+  SendViaRedRat2(run.app, buttons);
+  EXPECT_EQ(run.scenario.Log(),
             (Lines{"create rr2connections", "rr2connections#0.GetCount()",
                    "rr2connections#0.GetItem(0)", "port#0.GetPortNumber()",
                    "port#0.SendSignal(\"" + std::string(utf8) + "\")",

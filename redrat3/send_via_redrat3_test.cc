@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,17 +12,7 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using zapline::fake::AnsiFromUtf8;
-using zapline::fake::Config;
-using zapline::fake::Fails;
-using zapline::fake::NullResult;
-using zapline::fake::Op;
-using zapline::fake::Scenario;
-using zapline::fake::TableRun;
-
-const HRESULT kNotReady = static_cast<HRESULT>(0x80040201u);
-const HRESULT kRunFailed = static_cast<HRESULT>(0x80040005u);
+using namespace zapline::fake;
 
 const char kName[] = "RR3 Lounge";
 
@@ -48,20 +37,8 @@ const char kAskForDevice[] =
     "\"{ini}\"";
 const char kNoDevice[] = "message: RedRat3 COM Exception, Error:80004003, ";
 
-struct Row {
-  const char* name;
-  std::string ini;
-  std::string buttons;
-  std::function<void(Config&)> components;
-  // Creations, calls, releases, messages and pauses in order; {ini} stands
-  // for the settings file's full path.
-  Lines log;
-  // False where the run must end before the back end's first lookup.
-  bool reads_settings = true;
-};
-
-const std::vector<Row>& Rows() {
-  static const std::vector<Row> rows = {
+const std::vector<ScenarioRow>& Rows() {
+  static const std::vector<ScenarioRow> rows = {
       {"the typical run: load, attach, send each button for the device",
        kIni,
        "1,0, DELAY ,2",
@@ -277,12 +254,10 @@ const std::vector<Row>& Rows() {
 }
 
 TEST(SendViaRedRat3, Scenarios) {
-  for (const Row& row : Rows()) {
-    SCOPED_TRACE(row.name);
-    TableRun run(row.ini, row.components);
-    std::string buttons = row.buttons;
-    SendViaRedRat3(run.app, buttons, kName);
-    run.ExpectLog(row.log);
+  const auto send = [](CWinApp& app, std::string& buttons) {
+    SendViaRedRat3(app, buttons, kName);
+  };
+  RunScenarios(Rows(), send, [](const ScenarioRow& row, TableRun& run) {
     // GetDevice's result is the device interface itself.
     for (const std::string& line : run.scenario.FullLog())
       EXPECT_EQ(line.find("QueryInterface(IRedRat3Device)"), std::string::npos)
@@ -297,7 +272,7 @@ TEST(SendViaRedRat3, Scenarios) {
                 "written later")
           << "the settings were read during the run";
     }
-  }
+  });
 }
 
 // Settings and the button list are ANSI text; the components receive the
@@ -319,16 +294,11 @@ TEST(SendViaRedRat3, TextReachesTheComponentsAsTheSameCharacters) {
   const std::string ansi_device = ansi(device);
   const std::string ansi_button = ansi(button);
   if (!exact) GTEST_SKIP() << "the ANSI code page has no such characters";
-  zapline::TempDir folder;
-  const std::string ini = folder.WriteFile(
-      "Zapline.ini", "[General]\r\nSignalDatabase=" + ansi_path +
-                         "\r\nDeviceName=" + ansi_device + "\r\n");
-  Scenario scenario;
-  CWinApp app;
-  app.SetProfileName(ini);
+  TableRun run("[General]\r\nSignalDatabase=" + ansi_path +
+               "\r\nDeviceName=" + ansi_device + "\r\n");
   std::string buttons = ansi_button + ",DELAY";
-  SendViaRedRat3(app, buttons, ansi_name);
-  EXPECT_EQ(scenario.Log(),
+  SendViaRedRat3(run.app, buttons, ansi_name);
+  EXPECT_EQ(run.scenario.Log(),
             (Lines{"create rr3connections",
                    "rr3connections#0.GetDevice(\"" + name + "\")",
                    "create database",

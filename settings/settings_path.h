@@ -1,6 +1,10 @@
 #ifndef ZAPLINE_SETTINGS_SETTINGS_PATH_H_
 #define ZAPLINE_SETTINGS_SETTINGS_PATH_H_
 
+// Where the settings file is: beside the executable, with its base name.
+// The lookups themselves are the application framework's (platform/). This
+// room uses only the platform layer; the run sequence uses it.
+
 #include <string>
 
 // The settings file: the running executable's folder and base name with

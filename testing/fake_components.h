@@ -1,6 +1,13 @@
 #ifndef ZAPLINE_TESTING_FAKE_COMPONENTS_H_
 #define ZAPLINE_TESTING_FAKE_COMPONENTS_H_
 
+// The tests' shared helpers (testing/): fakes of the makers' components
+// (this header) and of the operating system (fake_os.h), the back ends'
+// scenario tables (scenario_table.h), temporary folders (temp_dir.h), the
+// emulated LIRC device (lirc_emulator/) and Debian's lircd started for a
+// test (lircd_daemon.h). They may use what they help to test, never
+// components/; only tests, benchmarks and fuzzers use them.
+//
 // Stand-ins for the transmitter makers' COM components, for tests.
 //
 // Each fake object's table of operations is built slot by slot from
@@ -78,6 +85,9 @@
 
 namespace zapline {
 namespace fake {
+
+// What Log() and FullLog() give, and what tests compare them with.
+using Lines = std::vector<std::string>;
 
 enum class Kind {
   kRedRat2Connections,  // "rr2connections", a class
@@ -172,6 +182,11 @@ class Scenario {
   // A new object of `kind` made directly (not through a factory), with one
   // reference that the caller owns; a port gets `port_number`.
   IUnknown* New(Kind kind, LONG port_number = 0);
+  // The same, as the interface the test calls it through.
+  template <class Interface>
+  Interface* New(Kind kind, LONG port_number = 0) {
+    return reinterpret_cast<Interface*>(New(kind, port_number));
+  }
 
   // The current reference count of a fake object, by pointer (any of its
   // interfaces) or by name ("port#0"); -1 for something not a fake.

@@ -9,7 +9,7 @@ namespace {
 
 Config Configured(const std::function<void(Config&)>& components) {
   Config config;
-  components(config);
+  if (components) components(config);
   return config;
 }
 
@@ -36,6 +36,20 @@ void TableRun::ExpectLog(const std::vector<std::string>& expected) const {
     with_path.push_back(WithIniPath(line, ini));
   EXPECT_EQ(scenario.Log(), with_path);
   EXPECT_EQ(scenario.Unreleased(), std::vector<std::string>{});
+}
+
+void RunScenarios(
+    const std::vector<ScenarioRow>& rows,
+    const std::function<void(CWinApp& app, std::string& buttons)>& send,
+    const std::function<void(const ScenarioRow& row, TableRun& run)>& also) {
+  for (const ScenarioRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    TableRun run(row.ini, row.components);
+    std::string buttons = row.buttons;
+    send(run.app, buttons);
+    run.ExpectLog(row.log);
+    if (also) also(row, run);
+  }
 }
 
 }  // namespace fake
