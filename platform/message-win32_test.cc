@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/message.h"
+#include "platform/os.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/com.h"
-#include "platform/os.h"
+#include "platform/local_time.h"
 
 namespace zapline {
 

@@ -1,4 +1,5 @@
 #include "platform/message.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "platform/com.h"
+#include "platform/local_time.h"
 #include "platform/profile.h"
 
 namespace zapline {
-
-// The local date and time, to the second.
-struct LocalTime {
-  int year, month, day;  // month and day from 1
-  int hour, minute, second;
-};
 
 // The few operating-system services the program's own logic reaches. The
 // system's implementation is chosen by the build; tests put an in-memory

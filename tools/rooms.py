@@ -91,13 +91,7 @@ TEST_ALSO = {
 
 # Includes that break a rule today, left out of every check. Each is to be
 # deleted once its cause is gone; one that no longer happens is a fault.
-EXCEPTIONS = {
-    # Escaping moves out of the IR library into text/.
-    ("platform/message-posix.cc", "ir/text.h"),
-    # A loop: message.h takes LocalTime from os.h, whose source calls
-    # message.h's system functions.
-    ("platform/message.h", "platform/os.h"),
-}
+EXCEPTIONS = set()
 
 SOURCE = re.compile(r"\.(h|cc|c)$")
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
