@@ -112,22 +112,30 @@ CaptureFolder::CaptureFolder(const std::string& path)
 
 int CaptureFolder::Open(const std::string& path, CaptureOpen how,
                         const std::string& what) const {
+  const std::string name = BaseName(path);
   int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   switch (how) {
     case CaptureOpen::kRead:
       flags |= O_RDONLY;
       break;
     case CaptureOpen::kWrite:
-      flags |= O_RDWR;
-      break;
     case CaptureOpen::kCreate:
-      flags |= O_RDWR | O_CREAT;
+      flags |= O_RDWR;
       break;
     case CaptureOpen::kCreateNew:
       flags |= O_WRONLY | O_CREAT | O_EXCL;
       break;
   }
-  FdGuard fd(openat(fd_.Get(), BaseName(path).c_str(), flags, 0666));
+  int opened = openat(fd_.Get(), name.c_str(), flags, 0666);
+  // A missing file is made exclusively, so that what is opened is either
+  // the file that was there, checked below, or a new one. (O_CREAT alone
+  // on a link is refused with EACCES by some kernels, not ELOOP.)
+  while (opened < 0 && errno == ENOENT && how == CaptureOpen::kCreate) {
+    opened = openat(fd_.Get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (opened < 0 && errno == EEXIST)
+      opened = openat(fd_.Get(), name.c_str(), flags, 0666);
+  }
+  FdGuard fd(opened);
   const std::string named = what + " " + path;
   const std::string not_plain =
       named + " is not a plain file: " +

@@ -169,6 +169,106 @@ TEST_F(CaptureFile, ReadsOnlyTheLastFileOfTheCommandAndWhatFollowsIt) {
   run(1);
   EXPECT_EQ(ReplayLine(), expected(9));
 }
+// Files a run that was stopped part of the way left beyond those the
+// script names are taken up, and the silences they and the file before
+// them end on count in the gap, as if that run had named them.
+TEST_F(CaptureFile, CountsTheSilencesOfFilesAStoppedRunLeftInTheGap) {
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
+  }
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 --send " + path_);
+  WriteFile(File(2), "carrier 38000\npulse 500\nspace 500\n");
+  CaptureTransmitter capture(path_);
+  capture.Send(ParseRecording("+9000 -4500 +560 -40000"));
+  EXPECT_EQ(ReadFile(File(2)),
+            "carrier 38000\npulse 500\nspace 500\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 40000\n");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 200000 --send " + path_ +
+                              " --send " + File(2));
+}
+
+// A script is trusted only when it is exactly as Zapline writes it. One
+// that is not (edited by hand, or planted) is not added to: the files are
+// read and the script is written afresh, keeping only a duty cycle ir-ctl
+// takes. A trusted one would keep its faults, as the next file's words are
+// added to its end.
+TEST_F(CaptureFile, TrustsOnlyAScriptExactlyAsItWritesIt) {
+  const std::string header =
+      "#!/bin/sh\n"
+      "# Replays on real hardware every press Zapline captured into\n"
+      "# " + path_ + ", with the one ir-ctl command line below;\n"
+      "# put your transmitter's device after -d.\n";
+  const std::string sends = " --send " + File(1) + " --send " + File(2);
+  const std::string zero_two =
+      " --send " + File(1) + " --send " + folder_.Path() + "/capture-02.txt";
+  struct Case {
+    std::string script;
+    const char* duty;  // what the run's command gives
+  };
+  const Case cases[] = {
+      {header + "ir-ctl -d /dev/lirc0 -g 200000" + zero_two + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000 --send " + File(1) +
+           " --send " + File(3) + "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000 --send " + File(1) +
+           " --send " + File(1) + "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 0" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 020000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 99999999" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 150 -g 200000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 33x -g 200000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 0 -g 200000" + sends + "\n", ""},
+      {header + "touch ~/owned\nir-ctl -d /dev/lirc0 -g 200000" + sends + "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000" + sends + "\n\n", ""},
+      // Edited by hand: another device; its duty cycle is kept.
+      {header + "ir-ctl -d /dev/lirc1 -D 40 -g 200000" + sends + "\n", " -D 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    {
+      CaptureTransmitter capture(path_);
+      capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
+      capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
+    }
+    WriteFile(ReplayFileName(path_), c.script);
+    {
+      CaptureTransmitter capture(path_);
+      capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
+    }
+    EXPECT_EQ(ReadFile(ReplayFileName(path_)),
+              header + "ir-ctl -d /dev/lirc0" + c.duty + " -g 200000" +
+                  sends + " --send " + File(3) + "\n");
+    for (size_t n = 1; n <= 3; ++n) std::filesystem::remove(File(n));
+  }
+}
+
+// Once the hold of the run's last press is waited out, the file's last
+// silence says so: a replay waits as long, and the next press, in this
+// run or a later one, begins a file of its own (rc-loopback would hear
+// the two in one write as a held button).
+TEST_F(CaptureFile, AHoldWaitedOutLengthensTheLastSilence) {
+  const IrSignal press = ParseRecording("+9000 -4500 +560 -40000");
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(press);
+    capture.KeepQuiet(235000);
+    capture.Send(press);
+    capture.KeepQuiet(235000);
+    capture.KeepQuiet(100000);  // a shorter wait takes nothing back
+  }
+  CaptureTransmitter capture(path_);
+  capture.Send(press);
+  const std::string frame = "carrier 38000\npulse 9000\nspace 4500\npulse 560\n";
+  EXPECT_EQ(ReadFile(File(1)), frame + "space 235000\n");
+  EXPECT_EQ(ReadFile(File(2)), frame + "space 235000\n");
+  EXPECT_EQ(ReadFile(File(3)), frame + "space 40000\n");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 235000 --send " + File(1) +
+                              " --send " + File(2) + " --send " + File(3));
+}
+
 // 600 values of 100 us: short, but two are more than one write holds.
 TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldHoldTooManyValues) {
   std::string text;
