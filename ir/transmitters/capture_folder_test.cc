@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "ir/definition.h"
@@ -225,6 +226,27 @@ TEST(CapturePath, TildeIsTheHomeFolder) {
     setenv("HOME", saved.c_str(), 1);
   else
     unsetenv("HOME");
+}
+
+// The shipped settings put a capture in the home folder of the user who
+// runs them, where no one else can plant its files, never in a folder
+// anyone may write to.
+TEST(ShippedSettings, PutTheCaptureInTheUsersHome) {
+  size_t captures = 0;
+  for (const auto& entry :
+       fs::directory_iterator(ZAPLINE_SOURCE_DIR "/examples/linux")) {
+    if (entry.path().extension() != ".ini") continue;
+    std::istringstream lines(ReadFile(entry.path().string()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("RedRat3Name=", 0) != 0) continue;
+      const std::string name = line.substr(12);
+      if (name.find('/') == std::string::npos || name.rfind("/dev/", 0) == 0)
+        continue;
+      ++captures;
+      EXPECT_EQ(name.rfind("~/", 0), 0u) << entry.path() << ": " << line;
+    }
+  }
+  EXPECT_GT(captures, 0u);
 }
 
 }  // namespace
