@@ -37,13 +37,17 @@ CaptureTransmitter::CaptureTransmitter(std::string path,
   const int lock_error = LockWithin(fd_.Get(), lock_wait);
   if (lock_error == EWOULDBLOCK)
     throw TransmitError(
-        "the capture file " + path_ + " is still in use by another run "
-        "(another zapline capturing into it) after " + SecondsText(lock_wait) +
-        ": wait for it to finish and try again, or give each its own "
-        "capture file", EBUSY);
+        "the capture file " + path_ +
+            " is still in use by another run "
+            "(another zapline capturing into it) after " +
+            SecondsText(lock_wait) +
+            ": wait for it to finish and try again, or give each its own "
+            "capture file",
+        EBUSY);
   if (lock_error != 0)
     throw TransmitError("cannot lock the capture file " + path_ + " (" +
-                        ErrnoText(lock_error) + ")", lock_error);
+                            ErrnoText(lock_error) + ")",
+                        lock_error);
 
   const CaptureFile first = ReadCaptureFile(fd_.Get(), path_);
   last_ = first;
@@ -79,15 +83,17 @@ std::optional<CaptureFile> CaptureTransmitter::ReadNumberedFile(
   if (fd.Get() < 0) return std::nullopt;
   if (first.values == 0) {
     const std::string second = CaptureFileName(path_, 2);
-    throw TransmitError(
-        "the capture file " + path_ + " is empty, but " + second +
-        " is left from an earlier capture: remove " + second + " and the "
-        "others numbered after it to start afresh");
+    throw TransmitError("the capture file " + path_ + " is empty, but " +
+                        second + " is left from an earlier capture: remove " +
+                        second +
+                        " and the "
+                        "others numbered after it to start afresh");
   }
   CaptureFile file = ReadCaptureFile(fd.Get(), name);
   if (file.values == 0)
     throw TransmitError(
-        "the capture file " + name + " is empty, though a capture's "
+        "the capture file " + name +
+        " is empty, though a capture's "
         "numbered files each hold presses: remove it and the others "
         "numbered after it, or start afresh");
   return file;
@@ -102,12 +108,13 @@ std::string CaptureTransmitter::ReplayCommand() const {
 
 int CaptureTransmitter::OpenLastFile(std::optional<FdGuard>* numbered) const {
   if (command_.files == 1) return fd_.Get();
-  numbered->emplace(folder_.Open(last_.path, CaptureOpen::kWrite,
-                                 kCaptureFile));
+  numbered->emplace(
+      folder_.Open(last_.path, CaptureOpen::kWrite, kCaptureFile));
   if ((*numbered)->Get() < 0) {
     const int error = errno;
     throw TransmitError("cannot write to the capture file " + last_.path +
-                        " (" + ErrnoText(error) + ")", error);
+                            " (" + ErrnoText(error) + ")",
+                        error);
   }
   return (*numbered)->Get();
 }
@@ -116,25 +123,30 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
   try {
     CheckSignal(signal, "the press");
   } catch (const DefinitionError& error) {
-    throw TransmitError(std::string(error.what()) + ": nothing of it was "
-                        "captured into " + path_, EINVAL);
+    throw TransmitError(std::string(error.what()) +
+                            ": nothing of it was "
+                            "captured into " +
+                            path_,
+                        EINVAL);
   }
   std::vector<LircWrite> pieces;
   try {
     pieces = CutIntoWrites(signal.durations);
   } catch (const TransmitError& error) {
-    throw TransmitError("this press is not captured into " + path_ +
-                        ", since ir-ctl could not replay it either: " +
-                        error.what(), error.OsError());
+    throw TransmitError(
+        "this press is not captured into " + path_ +
+            ", since ir-ctl could not replay it either: " + error.what(),
+        error.OsError());
   }
   if (signal.duty_cycle_percent != 0 && command_.duty_cycle != 0 &&
       signal.duty_cycle_percent != command_.duty_cycle)
     throw TransmitError(
         "the capture " + path_ + " holds presses at a duty cycle of " +
-        std::to_string(command_.duty_cycle) + " %, and this one is at " +
-        std::to_string(signal.duty_cycle_percent) +
-        " %; one ir-ctl command line sets one duty cycle: capture it into "
-        "another file", EINVAL);
+            std::to_string(command_.duty_cycle) + " %, and this one is at " +
+            std::to_string(signal.duty_cycle_percent) +
+            " %; one ir-ctl command line sets one duty cycle: capture it into "
+            "another file",
+        EINVAL);
 
   // What the last file and those after it will hold, and what is written
   // to each: all worked out before anything is written.
@@ -147,12 +159,11 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
     // A silence a receiver times out in ends the file: rc-loopback takes
     // a whole write in at once, and would hear the presses on either side
     // of it as one held button.
-    const bool fits =
-        last.values == 0 ||
-        (last.carrier == signal.carrier_hz &&
-         last.last_space < kReceiverTimeoutMicros &&
-         last.values + piece.values.size() <= kMaxPackedValues &&
-         last.micros + piece_micros <= kMaxWriteMicros);
+    const bool fits = last.values == 0 ||
+                      (last.carrier == signal.carrier_hz &&
+                       last.last_space < kReceiverTimeoutMicros &&
+                       last.values + piece.values.size() <= kMaxPackedValues &&
+                       last.micros + piece_micros <= kMaxWriteMicros);
     if (!fits) {
       CaptureFile next;
       next.path = CaptureFileName(path_, command_.files + files.size());
@@ -226,17 +237,22 @@ void CaptureTransmitter::KeepQuiet(uint32_t micros) {
   struct stat status;
   std::string tail(line.size(), '\0');
   if (fstat(fd, &status) != 0)
-    throw TransmitError("cannot write to the capture file " + file.path +
-                        " (" + ErrnoText(errno) + ")", errno);
+    throw TransmitError("cannot write to the capture file " + file.path + " (" +
+                            ErrnoText(errno) + ")",
+                        errno);
   const off_t at = status.st_size - static_cast<off_t>(line.size());
-  if (at < 0 || pread(fd, tail.data(), tail.size(), at) !=
-                    static_cast<ssize_t>(tail.size()) ||
+  if (at < 0 ||
+      pread(fd, tail.data(), tail.size(), at) !=
+          static_cast<ssize_t>(tail.size()) ||
       tail != line)
-    throw TransmitError("the capture file " + file.path + " was changed "
-                        "while this run wrote to it: name a new file", EIO);
+    throw TransmitError("the capture file " + file.path +
+                            " was changed "
+                            "while this run wrote to it: name a new file",
+                        EIO);
   if (ftruncate(fd, at) != 0)
-    throw TransmitError("cannot write to the capture file " + file.path +
-                        " (" + ErrnoText(errno) + ")", errno);
+    throw TransmitError("cannot write to the capture file " + file.path + " (" +
+                            ErrnoText(errno) + ")",
+                        errno);
   WriteAll(fd, "the capture file " + file.path, longer, true);
   file.micros += micros - file.last_space;
   // The longer silence is the gap before the file that the next press

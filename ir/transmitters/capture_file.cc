@@ -61,8 +61,7 @@ LineScan ScanLines(const std::string& text) {
 
 }  // namespace
 
-CaptureFile ParseCaptureFile(const std::string& path,
-                             const std::string& text) {
+CaptureFile ParseCaptureFile(const std::string& path, const std::string& text) {
   CaptureFile file;
   file.path = path;
   if (text.find("\r\n") != std::string::npos) file.newline = "\r\n";
@@ -98,9 +97,11 @@ CaptureFile ParseCaptureFile(const std::string& path,
   if (values > kMaxValuesPerWrite || micros > kMaxWriteMicros)
     throw TransmitError(
         "the capture file " + path + " holds " + std::to_string(values) +
-        " values lasting " + MillisText(micros) + " before its last space, "
+        " values lasting " + MillisText(micros) +
+        " before its last space, "
         "more than ir-ctl sends from one file (" +
-        std::to_string(kMaxValuesPerWrite) + " values, 500 ms): an older "
+        std::to_string(kMaxValuesPerWrite) +
+        " values, 500 ms): an older "
         "Zapline or someone else wrote it; remove it, or name a new file");
   return file;
 }

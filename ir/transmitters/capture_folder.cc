@@ -83,10 +83,12 @@ std::string CapturePath(const std::string& name) {
       home = found->pw_dir;
   }
   if (home.empty())
-    throw TransmitError("the capture " + name + " begins with ~/, your home "
-                        "folder, but this user has none (HOME is not set, "
-                        "and the password database names none): give the "
-                        "capture's full path", ENOENT);
+    throw TransmitError("the capture " + name +
+                            " begins with ~/, your home "
+                            "folder, but this user has none (HOME is not set, "
+                            "and the password database names none): give the "
+                            "capture's full path",
+                        ENOENT);
   while (home.size() > 1 && home.back() == '/') home.pop_back();
   return (home == "/" ? "" : home) + name.substr(1);
 }
@@ -100,12 +102,14 @@ CaptureFolder::CaptureFolder(const std::string& path)
     if (error == ENOENT) advice = ": create its folder first";
     if (error == EACCES) advice = ": choose a file you may write";
     throw TransmitError("cannot open the capture file " + path + " (" +
-                        ErrnoText(error) + ")" + advice, error);
+                            ErrnoText(error) + ")" + advice,
+                        error);
   }
   struct stat status;
   if (fstat(fd_.Get(), &status) != 0)
-    throw TransmitError("cannot open the capture file " + path + " (" +
-                        ErrnoText(errno) + ")", errno);
+    throw TransmitError(
+        "cannot open the capture file " + path + " (" + ErrnoText(errno) + ")",
+        errno);
   shared_ = (status.st_mode & S_ISVTX) && (status.st_mode & S_IWOTH);
   owner_ = status.st_uid;
 }
@@ -113,19 +117,11 @@ CaptureFolder::CaptureFolder(const std::string& path)
 int CaptureFolder::Open(const std::string& path, CaptureOpen how,
                         const std::string& what) const {
   const std::string name = BaseName(path);
-  int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  switch (how) {
-    case CaptureOpen::kRead:
-      flags |= O_RDONLY;
-      break;
-    case CaptureOpen::kWrite:
-    case CaptureOpen::kCreate:
-      flags |= O_RDWR;
-      break;
-    case CaptureOpen::kCreateNew:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
-      break;
-  }
+  const int access = how == CaptureOpen::kRead ? O_RDONLY
+                     : how == CaptureOpen::kCreateNew
+                         ? O_WRONLY | O_CREAT | O_EXCL
+                         : O_RDWR;
+  const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int opened = openat(fd_.Get(), name.c_str(), flags, 0666);
   // A missing file is made exclusively, so that what is opened is either
   // the file that was there, checked below, or a new one. (O_CREAT alone
@@ -149,8 +145,9 @@ int CaptureFolder::Open(const std::string& path, CaptureOpen how,
       return -1;
     if (error == ELOOP)
       throw TransmitError(
-          named + " is a symbolic link: a capture follows none, since "
-          "someone else could have put it there; name the file itself",
+          named +
+              " is a symbolic link: a capture follows none, since "
+              "someone else could have put it there; name the file itself",
           error);
     // A FIFO that no one reads, opened to write without waiting.
     if (error == ENXIO) throw TransmitError(not_plain, error);
@@ -165,15 +162,19 @@ int CaptureFolder::Open(const std::string& path, CaptureOpen how,
   }
   struct stat status;
   if (fstat(fd.Get(), &status) != 0)
-    throw TransmitError("cannot read " + named + " (" + ErrnoText(errno) +
-                        ")", errno);
+    throw TransmitError("cannot read " + named + " (" + ErrnoText(errno) + ")",
+                        errno);
   if (!S_ISREG(status.st_mode)) throw TransmitError(not_plain, EINVAL);
   if (shared_ && status.st_uid != geteuid() && status.st_uid != owner_)
     throw TransmitError(
-        named + " belongs to " + UserText(status.st_uid) + ", another user, "
-        "in " + folder_ + ", a folder anyone may write to: it may have been "
-        "put there to catch what Zapline writes; remove it, or keep the "
-        "capture in a folder of your own (~/zapline-capture.txt)", EPERM);
+        named + " belongs to " + UserText(status.st_uid) +
+            ", another user, "
+            "in " +
+            folder_ +
+            ", a folder anyone may write to: it may have been "
+            "put there to catch what Zapline writes; remove it, or keep the "
+            "capture in a folder of your own (~/zapline-capture.txt)",
+        EPERM);
   return fd.Release();
 }
 
@@ -185,8 +186,9 @@ void CaptureFolder::Replace(const std::string& path, const std::string& text,
   for (int attempt = 0; attempt < 16 && made < 0; ++attempt) {
     unsigned char random[6];
     if (getrandom(random, sizeof random, 0) != sizeof random)
-      throw TransmitError("cannot write " + what + " " + path + " (" +
-                          ErrnoText(errno) + ")", errno);
+      throw TransmitError(
+          "cannot write " + what + " " + path + " (" + ErrnoText(errno) + ")",
+          errno);
     fresh = name + ".new-";
     for (unsigned char byte : random) {
       fresh += "0123456789abcdef"[byte >> 4];
@@ -198,8 +200,9 @@ void CaptureFolder::Replace(const std::string& path, const std::string& text,
   }
   const FdGuard fd(made);
   if (fd.Get() < 0)
-    throw TransmitError("cannot write " + what + " " + path + " (" +
-                        ErrnoText(errno) + ")", errno);
+    throw TransmitError(
+        "cannot write " + what + " " + path + " (" + ErrnoText(errno) + ")",
+        errno);
   try {
     WriteAll(fd.Get(), what + " " + path, text, false);
   } catch (...) {
@@ -209,8 +212,9 @@ void CaptureFolder::Replace(const std::string& path, const std::string& text,
   if (renameat(fd_.Get(), fresh.c_str(), fd_.Get(), name.c_str()) != 0) {
     const int error = errno;
     unlinkat(fd_.Get(), fresh.c_str(), 0);
-    throw TransmitError("cannot write " + what + " " + path + " (" +
-                        ErrnoText(error) + ")", error);
+    throw TransmitError(
+        "cannot write " + what + " " + path + " (" + ErrnoText(error) + ")",
+        error);
   }
 }
 
@@ -223,8 +227,8 @@ bool ReadAtMost(int fd, const std::string& named, size_t limit,
     const ssize_t got = pread(fd, buffer, sizeof buffer, at);
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw TransmitError("cannot read " + named + " (" +
-                          ErrnoText(errno) + ")", errno);
+      throw TransmitError(
+          "cannot read " + named + " (" + ErrnoText(errno) + ")", errno);
     }
     if (got == 0) return true;
     text->append(buffer, static_cast<size_t>(got));
@@ -236,15 +240,15 @@ bool ReadAtMost(int fd, const std::string& named, size_t limit,
 void WriteAll(int fd, const std::string& named, const std::string& text,
               bool append) {
   if (append && lseek(fd, 0, SEEK_END) < 0)
-    throw TransmitError("cannot write to " + named + " (" +
-                        ErrnoText(errno) + ")", errno);
+    throw TransmitError(
+        "cannot write to " + named + " (" + ErrnoText(errno) + ")", errno);
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      throw TransmitError("cannot write to " + named + " (" +
-                          ErrnoText(errno) + ")", errno);
+      throw TransmitError(
+          "cannot write to " + named + " (" + ErrnoText(errno) + ")", errno);
     }
     done += static_cast<size_t>(wrote);
   }

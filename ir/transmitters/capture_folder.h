@@ -35,10 +35,10 @@ std::string CapturePath(const std::string& name);
 
 // How a file of the capture is opened.
 enum class CaptureOpen {
-  kRead,        // to read
-  kWrite,       // to read and write a file that is there
-  kCreate,      // to read and write, made when it is missing
-  kCreateNew,   // to write a file that must not be there yet
+  kRead,       // to read
+  kWrite,      // to read and write a file that is there
+  kCreate,     // to read and write, made when it is missing
+  kCreateNew,  // to write a file that must not be there yet
 };
 
 class CaptureFolder {
@@ -60,8 +60,8 @@ class CaptureFolder {
   // reader sees the old file or the new one: it is written to a file made
   // exclusively under a fresh name beside it, then renamed into place.
   // Throws TransmitError.
-  void Replace(const std::string& path, const std::string& text,
-               mode_t mode, const std::string& what) const;
+  void Replace(const std::string& path, const std::string& text, mode_t mode,
+               const std::string& what) const;
 
  private:
   std::string folder_;

@@ -13,6 +13,7 @@
 #include "ir/definition.h"
 #include "ir/test_files.h"
 #include "ir/transmitters/capture.h"
+#include "ir/transmitters/capture_run.h"
 
 namespace zapline::ir::transmitters {
 namespace {
@@ -51,15 +52,10 @@ class PlantedFile : public ::testing::Test {
     WriteFile(path, text);
     ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
   }
-  // What the capture says when it refuses to start, or "" when it starts.
+  // What a run of one press into the capture says when it refuses, or ""
+  // when it takes the press.
   std::string Refusal() const {
-    try {
-      CaptureTransmitter capture(path_);
-      capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
-    } catch (const TransmitError& error) {
-      return error.what();
-    }
-    return "";
+    return RunCapture(path_, {ParseRecording("+9000 -4500 +560 -200000")});
   }
   // A capture of two files, and its replay script, as a run leaves them.
   void CaptureTwoFiles() const {
@@ -79,9 +75,8 @@ class PlantedFile : public ::testing::Test {
 // user's own: no run writes through one, nor truncates what it points at.
 TEST_F(PlantedFile, NoLinkIsFollowedAndWhatItPointsAtStaysAsItWas) {
   for (const bool empty_victim : {true, false}) {
-    for (const std::string& planted :
-         {path_, File(2), ReplayFileName(path_),
-          ReplayFileName(path_) + ".new"}) {
+    for (const std::string& planted : {path_, File(2), ReplayFileName(path_),
+                                       ReplayFileName(path_) + ".new"}) {
       SCOPED_TRACE(planted);
       const std::string victim = empty_victim ? "" : "precious\n";
       WriteFile(victim_, victim);
@@ -97,9 +92,10 @@ TEST_F(PlantedFile, NoLinkIsFollowedAndWhatItPointsAtStaysAsItWas) {
         EXPECT_EQ(refusal, "");
         EXPECT_EQ(ReadFile(ReplayFileName(path_)).rfind("#!/bin/sh\n", 0), 0u);
       } else {
-        EXPECT_EQ(refusal, "the " + std::string(planted == ReplayFileName(path_)
-                                                    ? "replay script "
-                                                    : "capture file ") +
+        EXPECT_EQ(refusal, "the " +
+                               std::string(planted == ReplayFileName(path_)
+                                               ? "replay script "
+                                               : "capture file ") +
                                planted +
                                " is a symbolic link: a capture follows none, "
                                "since someone else could have put it there; "
@@ -122,18 +118,18 @@ TEST_F(PlantedFile, AnotherUsersFileInASharedFolderIsRefusedAndLeftAlone) {
   CaptureTwoFiles();
   const std::string script = ReadFile(ReplayFileName(path_));
   const std::string first = ReadFile(path_);
-  for (const std::string& planted :
-       {ReplayFileName(path_), File(2), path_}) {
+  for (const std::string& planted : {ReplayFileName(path_), File(2), path_}) {
     SCOPED_TRACE(planted);
     ASSERT_EQ(chown(planted.c_str(), kOtherUser, kOtherUser), 0);
-    EXPECT_EQ(Refusal(),
-              std::string(planted == ReplayFileName(path_) ? "the replay script "
-                                                           : "the capture file ") +
-                  planted + " belongs to " + UserShown(kOtherUser) +
-                  ", another user, in " + shared_ +
-                  ", a folder anyone may write to: it may have been put there "
-                  "to catch what Zapline writes; remove it, or keep the "
-                  "capture in a folder of your own (~/zapline-capture.txt)");
+    EXPECT_EQ(
+        Refusal(),
+        std::string(planted == ReplayFileName(path_) ? "the replay script "
+                                                     : "the capture file ") +
+            planted + " belongs to " + UserShown(kOtherUser) +
+            ", another user, in " + shared_ +
+            ", a folder anyone may write to: it may have been put there "
+            "to catch what Zapline writes; remove it, or keep the "
+            "capture in a folder of your own (~/zapline-capture.txt)");
     // Neither taken as Zapline's nor written to.
     EXPECT_EQ(ReadFile(ReplayFileName(path_)), script);
     EXPECT_EQ(ReadFile(path_), first);
@@ -177,17 +173,12 @@ TEST_F(PlantedFile, AFifoOrADeviceIsRefusedAtOnce) {
 TEST(CaptureFolderBound, ALargeFileIsNotReadWhole) {
   TempFolder folder;
   const std::string path = folder / "capture.txt";
-  {
-    CaptureTransmitter capture(path);
-    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
-    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
-  }
+  EXPECT_EQ(RunCapture(path, {ParseRecording("+9000 -4500 +560 -200000"),
+                              ParseRecording("+9000 -4500 +560 -200000")}),
+            "");
   const std::string script = ReplayFileName(path);
   fs::resize_file(script, kMaxReplayScriptBytes + 1);
-  {
-    CaptureTransmitter capture(path);
-    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
-  }
+  EXPECT_EQ(RunCapture(path, {ParseRecording("+9000 -4500 +560 -200000")}), "");
   const std::string text = ReadFile(script);
   EXPECT_EQ(text.substr(text.rfind("ir-ctl")),
             "ir-ctl -d /dev/lirc0 -g 200000 --send " + path + " --send " +
@@ -195,15 +186,10 @@ TEST(CaptureFolderBound, ALargeFileIsNotReadWhole) {
                 CaptureFileName(path, 3) + "\n");
 
   fs::resize_file(CaptureFileName(path, 3), kMaxCaptureFileBytes + 1);
-  try {
-    CaptureTransmitter capture(path);
-    ADD_FAILURE() << "accepted";
-  } catch (const TransmitError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the capture file " + CaptureFileName(path, 3) +
-                  " holds more than 1 MiB, far more than ir-ctl sends from "
-                  "one file: name a new file, or remove this one");
-  }
+  EXPECT_EQ(RunCapture(path),
+            "the capture file " + CaptureFileName(path, 3) +
+                " holds more than 1 MiB, far more than ir-ctl sends from one "
+                "file: name a new file, or remove this one");
 }
 
 // "~/" is the home folder: HOME, as a shell reads it.

@@ -26,8 +26,8 @@ bool ReadNumber(std::string_view text, size_t* at, uint32_t* number) {
   while (end < text.size() && end - *at < 9 && text[end] >= '0' &&
          text[end] <= '9')
     value = value * 10 + static_cast<uint32_t>(text[end++] - '0');
-  if (end == *at || (end < text.size() && text[end] >= '0' &&
-                     text[end] <= '9') ||
+  if (end == *at ||
+      (end < text.size() && text[end] >= '0' && text[end] <= '9') ||
       (text[*at] == '0' && end - *at > 1))
     return false;
   *number = value;
@@ -80,7 +80,9 @@ std::string ReplayScript::Header() const {
     if (static_cast<unsigned char>(c) < 0x20) c = '?';
   return "#!/bin/sh\n"
          "# Replays on real hardware every press Zapline captured into\n"
-         "# " + named + ", with the one ir-ctl command line below;\n"
+         "# " +
+         named +
+         ", with the one ir-ctl command line below;\n"
          "# put your transmitter's device after -d.\n";
 }
 
@@ -104,12 +106,10 @@ std::string ReplayScript::CommandText(const ReplayLine& command) const {
 
 // Matched in place rather than against the whole text written again: the
 // command of a large capture is long.
-bool ReplayScript::Parse(const std::string& text,
-                         ReplayLine* command) const {
+bool ReplayScript::Parse(const std::string& text, ReplayLine* command) const {
   const std::string header = Header();
   if (text.compare(0, header.size(), header) != 0 || text.empty() ||
-      text.back() != '\n' ||
-      LineEnd(text, header.size()) != text.size() - 1)
+      text.back() != '\n' || LineEnd(text, header.size()) != text.size() - 1)
     return false;
   const std::string_view line(text.data() + header.size(),
                               text.size() - 1 - header.size());
@@ -147,9 +147,8 @@ ReplayScript::Reading ReplayScript::Read() {
   Reading reading;
   const FdGuard fd(folder_.Open(name_, CaptureOpen::kRead, kWhat));
   std::string text;
-  if (fd.Get() < 0 ||
-      !ReadAtMost(fd.Get(), std::string(kWhat) + " " + name_,
-                  kMaxReplayScriptBytes, &text))
+  if (fd.Get() < 0 || !ReadAtMost(fd.Get(), std::string(kWhat) + " " + name_,
+                                  kMaxReplayScriptBytes, &text))
     return reading;
   if (Parse(text, &reading.command)) {
     reading.duty_cycle = reading.command.duty_cycle;
@@ -163,9 +162,8 @@ ReplayScript::Reading ReplayScript::Read() {
   const size_t duty_at = line.substr(0, line.find(" --send ")).find(" -D ");
   uint32_t duty_cycle = 0;
   size_t at = duty_at + 4;
-  if (duty_at != std::string_view::npos &&
-      ReadNumber(line, &at, &duty_cycle) && DutyCycleTaken(duty_cycle) &&
-      (at == line.size() || line[at] == ' '))
+  if (duty_at != std::string_view::npos && ReadNumber(line, &at, &duty_cycle) &&
+      DutyCycleTaken(duty_cycle) && (at == line.size() || line[at] == ' '))
     reading.duty_cycle = duty_cycle;
   return reading;
 }
@@ -186,8 +184,7 @@ void ReplayScript::Update(const ReplayLine& command) {
         throw TransmitError("cannot write to " + std::string(kWhat) + " " +
                                 name_ + " (" + std::strerror(errno) + ")",
                             errno);
-      WriteAll(fd.Get(), std::string(kWhat) + " " + name_, words + "\n",
-               true);
+      WriteAll(fd.Get(), std::string(kWhat) + " " + name_, words + "\n", true);
       size_ += words.size();
       written_ = command;
       return;
