@@ -96,6 +96,11 @@ std::string CapturePath(const std::string& name) {
 CaptureFolder::CaptureFolder(const std::string& path)
     : folder_(FolderOf(path)),
       fd_(open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  const std::string name = BaseName(path);
+  if (name.empty() || name == "." || name == "..")
+    throw TransmitError(
+        "cannot open the capture file " + path + " (" + ErrnoText(EISDIR) + ")",
+        EISDIR);
   if (fd_.Get() < 0) {
     const int error = errno;
     std::string advice;
@@ -126,8 +131,9 @@ int CaptureFolder::Open(const std::string& path, CaptureOpen how,
   // A missing file is made exclusively, so that what is opened is either
   // the file that was there, checked below, or a new one. (O_CREAT alone
   // on a link is refused with EACCES by some kernels, not ELOOP.)
-  while (opened < 0 && errno == ENOENT && how == CaptureOpen::kCreate) {
+  if (opened < 0 && errno == ENOENT && how == CaptureOpen::kCreate) {
     opened = openat(fd_.Get(), name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    // Made by someone else just now: what is there is checked below.
     if (opened < 0 && errno == EEXIST)
       opened = openat(fd_.Get(), name.c_str(), flags, 0666);
   }

@@ -174,7 +174,14 @@ void ReplayScript::Update(const ReplayLine& command) {
       written_.files > 1 && command.files > written_.files &&
       command.duty_cycle == written_.duty_cycle && command.gap == written_.gap;
   if (files_added) {
-    const FdGuard fd(folder_.Open(name_, CaptureOpen::kWrite, kWhat));
+    int opened = -1;
+    try {
+      opened = folder_.Open(name_, CaptureOpen::kWrite, kWhat);
+    } catch (const TransmitError& error) {
+      // A script this user may not write to is written afresh instead.
+      if (error.OsError() != EACCES) throw;
+    }
+    const FdGuard fd(opened);
     struct stat status;
     // Appended to only while it is as this run read or wrote it.
     if (fd.Get() >= 0 && fstat(fd.Get(), &status) == 0 &&

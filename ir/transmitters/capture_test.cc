@@ -553,6 +553,8 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
            " (No such file or directory): create its folder first"},
       {folder_.Path(), "cannot open the capture file " + folder_.Path() +
                            " (Is a directory)"},
+      {folder_.Path() + "/", "cannot open the capture file " +
+                                 folder_.Path() + "/ (Is a directory)"},
       {"/dev/null", "the capture file /dev/null is not a plain file: name a "
                     "file to append to"},
   };
