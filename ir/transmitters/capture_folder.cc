@@ -174,12 +174,10 @@ int CaptureFolder::Open(const std::string& path, CaptureOpen how,
   if (shared_ && status.st_uid != geteuid() && status.st_uid != owner_)
     throw TransmitError(
         named + " belongs to " + UserText(status.st_uid) +
-            ", another user, "
-            "in " +
-            folder_ +
-            ", a folder anyone may write to: it may have been "
-            "put there to catch what Zapline writes; remove it, or keep the "
-            "capture in a folder of your own (~/zapline-capture.txt)",
+            ", another user, in " + folder_ +
+            ", a folder anyone may write to: it may have been put there to "
+            "catch what Zapline writes; remove it, or keep the capture in a "
+            "folder of your own (~/zapline-capture.txt)",
         EPERM);
   return fd.Release();
 }

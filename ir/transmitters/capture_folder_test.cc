@@ -14,6 +14,7 @@
 #include "ir/test_files.h"
 #include "ir/transmitters/capture.h"
 #include "ir/transmitters/capture_run.h"
+#include "testing/without_root.h"
 
 namespace zapline::ir::transmitters {
 namespace {
@@ -190,6 +191,31 @@ TEST(CaptureFolderBound, ALargeFileIsNotReadWhole) {
             "the capture file " + CaptureFileName(path, 3) +
                 " holds more than 1 MiB, far more than ir-ctl sends from one "
                 "file: name a new file, or remove this one");
+}
+
+// A replay script its user may not write to (as an earlier run by
+// another user in a folder both may write left it) is written afresh, by
+// renaming a new copy over it, rather than ending the run.
+TEST(CaptureFolderRights, AScriptThisUserMayNotWriteToIsWrittenAfresh) {
+  TempFolder folder;
+  const std::string box = folder / "box";
+  fs::create_directory(box);
+  ASSERT_EQ(chmod(box.c_str(), 0777), 0);
+  const std::string path = box + "/capture.txt";
+  const IrSignal press = ParseRecording("+9000 -4500 +560 -200000");
+  ASSERT_EQ(RunCapture(path, {press, press}), "");
+  for (size_t n = 1; n <= 2; ++n)
+    ASSERT_EQ(chmod(CaptureFileName(path, n).c_str(), 0666), 0);
+  const std::string script = ReplayFileName(path);
+  ASSERT_EQ(chmod(script.c_str(), 0555), 0);
+  RunWithoutRootsRights(folder.Path(), [&] {
+    EXPECT_EQ(RunCapture(path, {press}), "");
+    const std::string text = ReadFile(script);
+    EXPECT_EQ(text.substr(text.rfind("ir-ctl")),
+              "ir-ctl -d /dev/lirc0 -g 200000 --send " + path + " --send " +
+                  CaptureFileName(path, 2) + " --send " +
+                  CaptureFileName(path, 3) + "\n");
+  });
 }
 
 // "~/" is the home folder: HOME, as a shell reads it.
