@@ -106,17 +106,20 @@ std::string CaptureTransmitter::ReplayCommand() const {
   return script_.CommandText(command_);
 }
 
-int CaptureTransmitter::OpenLastFile(std::optional<FdGuard>* numbered) const {
+int CaptureTransmitter::LastFileFd() {
   if (command_.files == 1) return fd_.Get();
-  numbered->emplace(
-      folder_.Open(last_.path, CaptureOpen::kWrite, kCaptureFile));
-  if ((*numbered)->Get() < 0) {
-    const int error = errno;
-    throw TransmitError("cannot write to the capture file " + last_.path +
-                            " (" + ErrnoText(error) + ")",
-                        error);
+  if (!numbered_fd_) {
+    numbered_fd_.emplace(
+        folder_.Open(last_.path, CaptureOpen::kWrite, kCaptureFile));
+    if (numbered_fd_->Get() < 0) {
+      const int error = errno;
+      numbered_fd_.reset();
+      throw TransmitError("cannot write to the capture file " + last_.path +
+                              " (" + ErrnoText(error) + ")",
+                          error);
+    }
   }
-  return (*numbered)->Get();
+  return numbered_fd_->Get();
 }
 
 void CaptureTransmitter::Send(const IrSignal& signal) {
@@ -199,14 +202,11 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
 
   // What is on disk is known file by file, so that a failure part of the
   // way leaves the next press packed against what the files really hold.
-  if (!added[0].empty()) {
-    std::optional<FdGuard> numbered;
-    WriteAll(OpenLastFile(&numbered), "the capture file " + last_.path,
-             added[0], true);
-  }
+  if (!added[0].empty())
+    WriteAll(LastFileFd(), "the capture file " + last_.path, added[0], kAtEnd);
   last_ = files[0];
   for (size_t i = 1; i < files.size(); ++i) {
-    const FdGuard fd(
+    FdGuard fd(
         folder_.Open(files[i].path, CaptureOpen::kCreateNew, kCaptureFile));
     if (fd.Get() < 0)
       throw TransmitError("the capture file " + files[i].path +
@@ -214,10 +214,11 @@ void CaptureTransmitter::Send(const IrSignal& signal) {
                               " was the last one of the capture " + path_ +
                               ": remove it, or name a new capture",
                           EEXIST);
-    WriteAll(fd.Get(), "the capture file " + files[i].path, added[i], false);
+    WriteAll(fd.Get(), "the capture file " + files[i].path, added[i], 0);
     command_.gap = std::max(command_.gap, last_.last_space);
     ++command_.files;
     last_ = std::move(files[i]);
+    numbered_fd_.emplace(fd.Release());
   }
   command_.duty_cycle = duty_cycle;
   last_space_is_this_runs_ = true;
@@ -232,8 +233,7 @@ void CaptureTransmitter::KeepQuiet(uint32_t micros) {
   const std::string line =
       "space " + std::to_string(file.last_space) + file.newline;
   const std::string longer = "space " + std::to_string(micros) + file.newline;
-  std::optional<FdGuard> numbered;
-  const int fd = OpenLastFile(&numbered);
+  const int fd = LastFileFd();
   struct stat status;
   std::string tail(line.size(), '\0');
   if (fstat(fd, &status) != 0)
@@ -253,7 +253,7 @@ void CaptureTransmitter::KeepQuiet(uint32_t micros) {
     throw TransmitError("cannot write to the capture file " + file.path + " (" +
                             ErrnoText(errno) + ")",
                         errno);
-  WriteAll(fd, "the capture file " + file.path, longer, true);
+  WriteAll(fd, "the capture file " + file.path, longer, kAtEnd);
   file.micros += micros - file.last_space;
   // The longer silence is the gap before the file that the next press
   // begins (a receiver's timeout is past), as Send takes it up.

@@ -81,12 +81,14 @@ class CaptureTransmitter : public Transmitter {
   std::optional<CaptureFile> ReadNumberedFile(size_t number,
                                               const CaptureFile& first) const;
   // The last file, open to read and write: the first file's descriptor,
-  // or the numbered file opened into `numbered`.
-  int OpenLastFile(std::optional<FdGuard>* numbered) const;
+  // or the numbered one's, opened once.
+  int LastFileFd();
 
   std::string path_;
   CaptureFolder folder_;
   FdGuard fd_;  // the first file, locked
+  // The last file when it is a numbered one, once it was opened to write.
+  std::optional<FdGuard> numbered_fd_;
   ReplayScript script_;
   // The last file, the only one presses go on being added to; the ones
   // before it are known only by their number and longest last silence.

@@ -124,7 +124,7 @@ int CaptureFolder::Open(const std::string& path, CaptureOpen how,
   const std::string name = BaseName(path);
   const int access = how == CaptureOpen::kRead ? O_RDONLY
                      : how == CaptureOpen::kCreateNew
-                         ? O_WRONLY | O_CREAT | O_EXCL
+                         ? O_RDWR | O_CREAT | O_EXCL
                          : O_RDWR;
   const int flags = access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int opened = openat(fd_.Get(), name.c_str(), flags, 0666);
@@ -208,7 +208,7 @@ void CaptureFolder::Replace(const std::string& path, const std::string& text,
         "cannot write " + what + " " + path + " (" + ErrnoText(errno) + ")",
         errno);
   try {
-    WriteAll(fd.Get(), what + " " + path, text, false);
+    WriteAll(fd.Get(), what + " " + path, text, 0);
   } catch (...) {
     unlinkat(fd_.Get(), fresh.c_str(), 0);
     throw;
@@ -242,8 +242,8 @@ bool ReadAtMost(int fd, const std::string& named, size_t limit,
 }
 
 void WriteAll(int fd, const std::string& named, const std::string& text,
-              bool append) {
-  if (append && lseek(fd, 0, SEEK_END) < 0)
+              off_t at) {
+  if (lseek(fd, at == kAtEnd ? 0 : at, at == kAtEnd ? SEEK_END : SEEK_SET) < 0)
     throw TransmitError(
         "cannot write to " + named + " (" + ErrnoText(errno) + ")", errno);
   size_t done = 0;

@@ -38,7 +38,7 @@ enum class CaptureOpen {
   kRead,       // to read
   kWrite,      // to read and write a file that is there
   kCreate,     // to read and write, made when it is missing
-  kCreateNew,  // to write a file that must not be there yet
+  kCreateNew,  // to read and write a file that must not be there yet
 };
 
 class CaptureFolder {
@@ -77,9 +77,11 @@ class CaptureFolder {
 bool ReadAtMost(int fd, const std::string& named, size_t limit,
                 std::string* text);
 
-// Writes `text` to `fd`, at its end when `append`. Throws TransmitError.
+// Writes `text` to `fd` at `at` (kAtEnd: at its end). Throws
+// TransmitError.
+inline constexpr off_t kAtEnd = -1;
 void WriteAll(int fd, const std::string& named, const std::string& text,
-              bool append);
+              off_t at);
 
 }  // namespace zapline::ir::transmitters
 

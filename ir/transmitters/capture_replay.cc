@@ -182,16 +182,11 @@ void ReplayScript::Update(const ReplayLine& command) {
       if (error.OsError() != EACCES) throw;
     }
     const FdGuard fd(opened);
-    struct stat status;
-    // Appended to only while it is as this run read or wrote it.
-    if (fd.Get() >= 0 && fstat(fd.Get(), &status) == 0 &&
-        static_cast<uint64_t>(status.st_size) == size_) {
+    if (fd.Get() >= 0) {
+      // The words go in place of the line end, and a new one after them.
       const std::string words = SendWords(written_.files + 1, command.files);
-      if (ftruncate(fd.Get(), static_cast<off_t>(size_ - 1)) != 0)
-        throw TransmitError("cannot write to " + std::string(kWhat) + " " +
-                                name_ + " (" + std::strerror(errno) + ")",
-                            errno);
-      WriteAll(fd.Get(), std::string(kWhat) + " " + name_, words + "\n", true);
+      WriteAll(fd.Get(), std::string(kWhat) + " " + name_, words + "\n",
+               static_cast<off_t>(size_ - 1));
       size_ += words.size();
       written_ = command;
       return;
