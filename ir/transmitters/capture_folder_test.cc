@@ -30,6 +30,22 @@ std::string UserShown(uid_t uid) {
   return entry ? std::string(entry->pw_name) + " (" + number + ")" : number;
 }
 
+// A press that ends its file: its silence is one a receiver times out in.
+IrSignal Press() { return ParseRecording("+9000 -4500 +560 -200000"); }
+
+// The command line of the replay script beside the capture `path`.
+std::string CommandLine(const std::string& path) {
+  const std::string text = ReadFile(ReplayFileName(path));
+  return text.substr(text.rfind("ir-ctl"));
+}
+
+// The command line of a capture of three presses of Press().
+std::string ThreePresses(const std::string& path) {
+  return "ir-ctl -d /dev/lirc0 -g 200000 --send " + path + " --send " +
+         CaptureFileName(path, 2) + " --send " + CaptureFileName(path, 3) +
+         "\n";
+}
+
 // A capture in a sticky folder anyone may write to, as /tmp is, beside a
 // private folder holding what a planted link points at.
 class PlantedFile : public ::testing::Test {
@@ -56,13 +72,11 @@ class PlantedFile : public ::testing::Test {
   // What a run of one press into the capture says when it refuses, or ""
   // when it takes the press.
   std::string Refusal() const {
-    return RunCapture(path_, {ParseRecording("+9000 -4500 +560 -200000")});
+    return RunCapture(path_, {Press()});
   }
   // A capture of two files, and its replay script, as a run leaves them.
   void CaptureTwoFiles() const {
-    CaptureTransmitter capture(path_);
-    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
-    capture.Send(ParseRecording("+9000 -4500 +560 -200000"));
+    ASSERT_EQ(RunCapture(path_, {Press(), Press()}), "");
   }
 
   TempFolder folder_;
@@ -174,17 +188,10 @@ TEST_F(PlantedFile, AFifoOrADeviceIsRefusedAtOnce) {
 TEST(CaptureFolderBound, ALargeFileIsNotReadWhole) {
   TempFolder folder;
   const std::string path = folder / "capture.txt";
-  EXPECT_EQ(RunCapture(path, {ParseRecording("+9000 -4500 +560 -200000"),
-                              ParseRecording("+9000 -4500 +560 -200000")}),
-            "");
-  const std::string script = ReplayFileName(path);
-  fs::resize_file(script, kMaxReplayScriptBytes + 1);
-  EXPECT_EQ(RunCapture(path, {ParseRecording("+9000 -4500 +560 -200000")}), "");
-  const std::string text = ReadFile(script);
-  EXPECT_EQ(text.substr(text.rfind("ir-ctl")),
-            "ir-ctl -d /dev/lirc0 -g 200000 --send " + path + " --send " +
-                CaptureFileName(path, 2) + " --send " +
-                CaptureFileName(path, 3) + "\n");
+  EXPECT_EQ(RunCapture(path, {Press(), Press()}), "");
+  fs::resize_file(ReplayFileName(path), kMaxReplayScriptBytes + 1);
+  EXPECT_EQ(RunCapture(path, {Press()}), "");
+  EXPECT_EQ(CommandLine(path), ThreePresses(path));
 
   fs::resize_file(CaptureFileName(path, 3), kMaxCaptureFileBytes + 1);
   EXPECT_EQ(RunCapture(path),
@@ -202,19 +209,14 @@ TEST(CaptureFolderRights, AScriptThisUserMayNotWriteToIsWrittenAfresh) {
   fs::create_directory(box);
   ASSERT_EQ(chmod(box.c_str(), 0777), 0);
   const std::string path = box + "/capture.txt";
-  const IrSignal press = ParseRecording("+9000 -4500 +560 -200000");
-  ASSERT_EQ(RunCapture(path, {press, press}), "");
+  ASSERT_EQ(RunCapture(path, {Press(), Press()}), "");
   for (size_t n = 1; n <= 2; ++n)
     ASSERT_EQ(chmod(CaptureFileName(path, n).c_str(), 0666), 0);
   const std::string script = ReplayFileName(path);
   ASSERT_EQ(chmod(script.c_str(), 0555), 0);
   RunWithoutRootsRights(folder.Path(), [&] {
-    EXPECT_EQ(RunCapture(path, {press}), "");
-    const std::string text = ReadFile(script);
-    EXPECT_EQ(text.substr(text.rfind("ir-ctl")),
-              "ir-ctl -d /dev/lirc0 -g 200000 --send " + path + " --send " +
-                  CaptureFileName(path, 2) + " --send " +
-                  CaptureFileName(path, 3) + "\n");
+    EXPECT_EQ(RunCapture(path, {Press()}), "");
+    EXPECT_EQ(CommandLine(path), ThreePresses(path));
   });
 }
 

@@ -1,8 +1,5 @@
 #include "ir/transmitters/capture_replay.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string_view>
