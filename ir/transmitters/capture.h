@@ -1,13 +1,22 @@
 #ifndef ZAPLINE_IR_TRANSMITTERS_CAPTURE_H_
 #define ZAPLINE_IR_TRANSMITTERS_CAPTURE_H_
 
+// The capture transmitter, and how it packs presses into files that
+// ir-ctl sends one write each. Its folder and files (capture_folder.h,
+// capture_file.h) and its replay script (capture_replay.h) have files of
+// their own.
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ir/ir_signal.h"
+#include "ir/transmitters/capture_file.h"
+#include "ir/transmitters/capture_folder.h"
+#include "ir/transmitters/capture_replay.h"
 #include "ir/transmitters/posix_io.h"
 #include "ir/transmitters/transmitter.h"
 
@@ -16,15 +25,6 @@ namespace zapline::ir::transmitters {
 // How long a run waits for another run that holds the capture: as long as
 // it would wait for a LIRC device another run holds.
 inline constexpr std::chrono::milliseconds kCaptureLockWait = kRunLockWait;
-
-// The device the replay command names; the user puts in their own.
-inline constexpr char kReplayDevice[] = "/dev/lirc0";
-
-// The files of a capture named `path`: number 1 is `path` itself, number
-// N > 1 has "-N" before the extension ("/tmp/cap.txt" -> "/tmp/cap-2.txt").
-std::string CaptureFileName(const std::string& path, size_t number);
-// Beside them, the replay command: "/tmp/cap.txt" -> "/tmp/cap-replay.sh".
-std::string ReplayFileName(const std::string& path);
 
 // A transmitter for setting up without hardware: it records every press
 // so that real hardware replays all of them with ONE command line,
@@ -55,8 +55,9 @@ std::string ReplayFileName(const std::string& path);
 // press costs the same however much the capture holds.
 class CaptureTransmitter : public Transmitter {
  public:
-  // Creates `path` if it does not exist (its folder must), and reads what
-  // earlier runs captured there. Throws TransmitError.
+  // Creates the capture `path` names (CapturePath) if it does not exist
+  // (its folder must), and reads what earlier runs captured there. Throws
+  // TransmitError.
   explicit CaptureTransmitter(std::string path,
                               std::chrono::milliseconds lock_wait =
                                   kCaptureLockWait);
@@ -75,55 +76,27 @@ class CaptureTransmitter : public Transmitter {
   std::string ReplayCommand() const;
 
  private:
-  // One file as ir-ctl reads it.
-  struct File {
-    std::string path;
-    uint32_t carrier = 0;
-    // Its values, pulse first and a space last (0: it holds nothing
-    // yet), their sum, and the last space, the silence after the file.
-    size_t values = 0;
-    uint64_t micros = 0;
-    uint32_t last_space = 0;
-    std::string newline = "\n";  // a file someone saved with CRLF keeps it
-    bool open_line = false;    // its last line has no line end
-    bool ends_on_pulse = false;
-  };
-  // What a command line names: its files, the gap between them and the
-  // duty cycle; so a file added changes only its end.
-  struct Command {
-    size_t files = 0;
-    uint32_t gap = 0;         // when files > 1
-    uint32_t duty_cycle = 0;  // 0: none given
-    bool operator==(const Command& other) const {
-      return files == other.files && gap == other.gap &&
-             duty_cycle == other.duty_cycle;
-    }
-  };
-
-  File ReadFile(const std::string& path, const std::string& text) const;
-  std::string ReadText(int fd, const std::string& path) const;
-  void WriteAt(int fd, const std::string& path, const std::string& text,
-               bool append) const;
-  bool ReadReplayFile();
-  void UpdateReplayFile();
-  std::string ReplayHeader() const;
-  std::string SendWords(size_t from, size_t to) const;
-  std::string CommandText(const Command& command) const;
+  // The numbered file `number`, read as the last file presses would go
+  // on into; nothing when it is not there.
+  std::optional<CaptureFile> ReadNumberedFile(size_t number,
+                                              const CaptureFile& first) const;
+  // The last file, open to read and write: the first file's descriptor,
+  // or the numbered one's, opened once.
+  int LastFileFd();
 
   std::string path_;
+  CaptureFolder folder_;
   FdGuard fd_;  // the first file, locked
+  // The last file when it is a numbered one, once it was opened to write.
+  std::optional<FdGuard> numbered_fd_;
+  ReplayScript script_;
   // The last file, the only one presses go on being added to; the ones
   // before it are known only by their number and longest last silence.
-  File last_;
-  Command command_;
-  // What the replay file holds (files 0: it must be written whole), and
-  // its size, so that a file added is appended to its command line.
-  Command replayed_;
-  uint64_t replay_size_ = 0;
-  // The shell words of the numbered files: head, number, tail.
-  std::string word_head_, word_tail_;
-  // The last line of the last file is this run's "space N".
-  bool ends_on_own_space_ = false;
+  CaptureFile last_;
+  ReplayLine command_;
+  // The last line of the last file is the "space N" this run wrote after
+  // its last press, so a hold waited out may lengthen it.
+  bool last_space_is_this_runs_ = false;
 };
 
 }  // namespace zapline::ir::transmitters

@@ -12,6 +12,7 @@
 
 #include "ir/definition.h"
 #include "ir/test_files.h"
+#include "ir/transmitters/capture_run.h"
 #include "testing/lirc_emulator/emulated_device.h"
 #include "testing/lirc_emulator/silences.h"
 
@@ -36,6 +37,14 @@ TEST(CaptureFileName, NumbersTheFilesBeforeTheirExtension) {
     EXPECT_EQ(CaptureFileName(c.path, c.number), c.name) << c.path;
   EXPECT_EQ(ReplayFileName("/tmp/cap.txt"), "/tmp/cap-replay.sh");
   EXPECT_EQ(ReplayFileName("/tmp/v1.2/cap"), "/tmp/v1.2/cap-replay.sh");
+}
+
+// The device the replay script names, emulated as a kernel with a coarse
+// tick, where ir-ctl's writes return latest.
+testing::DeviceBehaviour ReplayDevice() {
+  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
+  behaviour.path = kReplayDevice;
+  return behaviour;
 }
 
 class CaptureFile : public ::testing::Test {
@@ -114,12 +123,10 @@ TEST_F(CaptureFile,
 // presses of one button each go in a write of their own, ir-ctl's gap
 // between them.
 TEST_F(CaptureFile, BeginsTheNextFileAfterASilenceAReceiverTimesOutIn) {
-  {
-    CaptureTransmitter capture(path_);
-    capture.Send(ParseRecording("+9000 -4500 +560 -124999"));
-    capture.Send(ParseRecording("+9000 -4500 +560 -235000"));
-    capture.Send(ParseRecording("+9000 -4500 +560 -235000"));
-  }
+  EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500 +560 -124999"),
+                               ParseRecording("+9000 -4500 +560 -235000"),
+                               ParseRecording("+9000 -4500 +560 -235000")}),
+            "");
   EXPECT_EQ(ReadFile(File(1)),
             "carrier 38000\npulse 9000\nspace 4500\npulse 560\nspace 124999\n"
             "pulse 9000\nspace 4500\npulse 560\nspace 235000\n");
@@ -169,6 +176,103 @@ TEST_F(CaptureFile, ReadsOnlyTheLastFileOfTheCommandAndWhatFollowsIt) {
   run(1);
   EXPECT_EQ(ReplayLine(), expected(9));
 }
+// Files a run that was stopped part of the way left beyond those the
+// script names are taken up, and the silences they and the file before
+// them end on count in the gap, as if that run had named them.
+TEST_F(CaptureFile, CountsTheSilencesOfFilesAStoppedRunLeftInTheGap) {
+  EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500 +560 -200000")}),
+            "");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 --send " + path_);
+  WriteFile(File(2), "carrier 38000\npulse 500\nspace 500\n");
+  CaptureTransmitter capture(path_);
+  capture.Send(ParseRecording("+9000 -4500 +560 -40000"));
+  EXPECT_EQ(ReadFile(File(2)),
+            "carrier 38000\npulse 500\nspace 500\n"
+            "pulse 9000\nspace 4500\npulse 560\nspace 40000\n");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 200000 --send " + path_ +
+                              " --send " + File(2));
+}
+
+// A script is trusted only when it is exactly as Zapline writes it. One
+// that is not (edited by hand, or planted) is not added to: the files are
+// read and the script is written afresh, keeping only a duty cycle ir-ctl
+// takes. A trusted one would keep its faults, as the next file's words are
+// added to its end.
+TEST_F(CaptureFile, TrustsOnlyAScriptExactlyAsItWritesIt) {
+  const std::string header =
+      "#!/bin/sh\n"
+      "# Replays on real hardware every press Zapline captured into\n"
+      "# " + path_ + ", with the one ir-ctl command line below;\n"
+      "# put your transmitter's device after -d.\n";
+  const std::string sends = " --send " + File(1) + " --send " + File(2);
+  const std::string zero_two =
+      " --send " + File(1) + " --send " + folder_.Path() + "/capture-02.txt";
+  struct Case {
+    std::string script;
+    const char* duty;  // what the run's command gives
+  };
+  const Case cases[] = {
+      {header + "ir-ctl -d /dev/lirc0 -g 200000" + zero_two + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000 --send " + File(1) +
+           " --send " + File(3) + "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000 --send " + File(1) +
+           " --send " + File(1) + "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 0" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 020000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 99999999" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 150 -g 200000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 33x -g 200000" + sends + "\n", ""},
+      {header + "ir-ctl -d /dev/lirc0 -D 0 -g 200000" + sends + "\n", ""},
+      {header + "touch ~/owned\nir-ctl -d /dev/lirc0 -g 200000" + sends +
+           "\n",
+       ""},
+      {header + "ir-ctl -d /dev/lirc0 -g 200000" + sends + "\n\n", ""},
+      // Edited by hand: another device; its duty cycle is kept.
+      {header + "ir-ctl -d /dev/lirc1 -D 40 -g 200000" + sends + "\n",
+       " -D 40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500 +560 -200000"),
+                                 ParseRecording("+9000 -4500 +560 -200000")}),
+              "");
+    WriteFile(ReplayFileName(path_), c.script);
+    EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500 +560 -200000")}),
+              "");
+    EXPECT_EQ(ReadFile(ReplayFileName(path_)),
+              header + "ir-ctl -d /dev/lirc0" + c.duty + " -g 200000" +
+                  sends + " --send " + File(3) + "\n");
+    for (size_t n = 1; n <= 3; ++n) std::filesystem::remove(File(n));
+  }
+}
+
+// Once the hold of the run's last press is waited out, the file's last
+// silence says so: a replay waits as long, and the next press, in this
+// run or a later one, begins a file of its own (rc-loopback would hear
+// the two in one write as a held button).
+TEST_F(CaptureFile, AHoldWaitedOutLengthensTheLastSilence) {
+  const IrSignal press = ParseRecording("+9000 -4500 +560 -40000");
+  {
+    CaptureTransmitter capture(path_);
+    capture.Send(press);
+    capture.KeepQuiet(235000);
+    capture.Send(press);
+    capture.KeepQuiet(235000);
+    capture.KeepQuiet(100000);  // a shorter wait takes nothing back
+  }
+  CaptureTransmitter capture(path_);
+  capture.Send(press);
+  const std::string frame =
+      "carrier 38000\npulse 9000\nspace 4500\npulse 560\n";
+  EXPECT_EQ(ReadFile(File(1)), frame + "space 235000\n");
+  EXPECT_EQ(ReadFile(File(2)), frame + "space 235000\n");
+  EXPECT_EQ(ReadFile(File(3)), frame + "space 40000\n");
+  EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -g 235000 --send " + File(1) +
+                              " --send " + File(2) + " --send " + File(3));
+}
+
 // 600 values of 100 us: short, but two are more than one write holds.
 TEST_F(CaptureFile, BeginsTheNextFileWhereAWriteWouldHoldTooManyValues) {
   std::string text;
@@ -197,10 +301,7 @@ TEST_F(CaptureFile, PacksNoMoreValuesThanIrCtlReadsWithoutAWarning) {
     capture.Send(narrow);  // 1023 would be one too many
   }
   EXPECT_EQ(ReadFile(File(2)), "carrier 38000\npulse 500\nspace 30000\n");
-  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
-  behaviour.path = kReplayDevice;
-  const testing::EmulatedDevice device(behaviour);
-  testing::Silences silences(behaviour);
+  const testing::EmulatedDevice device(ReplayDevice());
   std::string output;
   ASSERT_EQ(device.Run({"sh", ReplayFileName(path_)}, &output), 0) << output;
   EXPECT_EQ(output.find("exceed"), std::string::npos) << output;
@@ -273,24 +374,16 @@ TEST_F(CaptureFile, KnowsWhatItWroteWhenAWriteFailsPartOfTheWay) {
 }
 
 TEST_F(CaptureFile, KeepsOneDutyCycleForTheCommandLine) {
-  {
-    CaptureTransmitter capture(path_);
-    capture.Send(ParseRecording("+9000 -4500"));
-    capture.Send(ParseRecording("duty_cycle 33 +9000 -4500"));
-  }
-  CaptureTransmitter capture(path_);
-  capture.Send(ParseRecording("+9000 -4500"));
+  EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500"),
+                               ParseRecording("duty_cycle 33 +9000 -4500")}),
+            "");
+  EXPECT_EQ(RunCapture(path_, {ParseRecording("+9000 -4500")}), "");
   EXPECT_EQ(ReplayLine(), "ir-ctl -d /dev/lirc0 -D 33 --send " + path_);
-  try {
-    capture.Send(ParseRecording("duty_cycle 50 +9000 -4500"));
-    ADD_FAILURE() << "accepted";
-  } catch (const TransmitError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the capture " + path_ +
-                  " holds presses at a duty cycle of 33 %, and this one is "
-                  "at 50 %; one ir-ctl command line sets one duty cycle: "
-                  "capture it into another file");
-  }
+  EXPECT_EQ(RunCapture(path_, {ParseRecording("duty_cycle 50 +9000 -4500")}),
+            "the capture " + path_ +
+                " holds presses at a duty cycle of 33 %, and this one is at "
+                "50 %; one ir-ctl command line sets one duty cycle: capture "
+                "it into another file");
   EXPECT_EQ(ReadFile(path_),
             "carrier 38000\n"
             "pulse 9000\nspace 4500\npulse 9000\nspace 4500\n"
@@ -370,41 +463,26 @@ TEST_F(CaptureFile, RefusesWhatItCannotAppendToAndLeavesItAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile(path_, c.text);
-    try {
-      CaptureTransmitter capture(path_);
-      ADD_FAILURE() << "accepted";
-    } catch (const TransmitError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    EXPECT_EQ(RunCapture(path_), c.message);
     EXPECT_EQ(ReadFile(path_), c.text);
   }
 
   // A file left from an earlier capture is not taken for this one's.
   WriteFile(path_, "");
   WriteFile(File(2), "carrier 38000\npulse 500\nspace 500\n");
-  try {
-    CaptureTransmitter capture(path_);
-    ADD_FAILURE() << "accepted";
-  } catch (const TransmitError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the capture file " + path_ + " is empty, but " + File(2) +
-                  " is left from an earlier capture: remove " + File(2) +
-                  " and the others numbered after it to start afresh");
-  }
+  EXPECT_EQ(RunCapture(path_),
+            "the capture file " + path_ + " is empty, but " + File(2) +
+                " is left from an earlier capture: remove " + File(2) +
+                " and the others numbered after it to start afresh");
 
   // Nor is an empty numbered file taken for one that holds presses.
   WriteFile(path_, "carrier 38000\npulse 500\nspace 500\n");
   WriteFile(File(2), "");
-  try {
-    CaptureTransmitter capture(path_);
-    ADD_FAILURE() << "accepted";
-  } catch (const TransmitError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the capture file " + File(2) +
-                  " is empty, though a capture's numbered files each hold "
-                  "presses: remove it and the others numbered after it, or "
-                  "start afresh");
-  }
+  EXPECT_EQ(RunCapture(path_),
+            "the capture file " + File(2) +
+                " is empty, though a capture's numbered files each hold "
+                "presses: remove it and the others numbered after it, or "
+                "start afresh");
 
   // A press no transmitter could send is not captured at all.
   CaptureTransmitter capture(folder_ / "other.txt");
@@ -416,16 +494,11 @@ TEST_F(CaptureFile, IsHeldForTheWholeRunAndWaitsBoundedlyForAnother) {
   auto first = std::make_unique<CaptureTransmitter>(path_);
   first->Send(IrSignal{38000, {500, 500}});
   const auto began = std::chrono::steady_clock::now();
-  try {
-    CaptureTransmitter second(path_, std::chrono::milliseconds(200));
-    ADD_FAILURE() << "not locked";
-  } catch (const TransmitError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "the capture file " + path_ +
-                  " is still in use by another run (another zapline "
-                  "capturing into it) after 0.2 s: wait for it to finish "
-                  "and try again, or give each its own capture file");
-  }
+  EXPECT_EQ(RunCapture(path_, {}, std::chrono::milliseconds(200)),
+            "the capture file " + path_ +
+                " is still in use by another run (another zapline capturing "
+                "into it) after 0.2 s: wait for it to finish and try again, "
+                "or give each its own capture file");
   EXPECT_GE(std::chrono::steady_clock::now() - began,
             std::chrono::milliseconds(200));
   first.reset();
@@ -480,33 +553,25 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
            " (No such file or directory): create its folder first"},
       {folder_.Path(), "cannot open the capture file " + folder_.Path() +
                            " (Is a directory)"},
+      {folder_.Path() + "/", "cannot open the capture file " +
+                                 folder_.Path() + "/ (Is a directory)"},
       {"/dev/null", "the capture file /dev/null is not a plain file: name a "
                     "file to append to"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    try {
-      CaptureTransmitter capture(c.path);
-      ADD_FAILURE() << "accepted";
-    } catch (const TransmitError& error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
+    EXPECT_EQ(RunCapture(c.path), c.message);
   }
 }
 
 // The replay script names the files for the shell whatever their names
 // hold: blanks, quotes, a line break.
 TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
-  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
-  behaviour.path = kReplayDevice;
-  const testing::EmulatedDevice device(behaviour);
-  testing::Silences silences(behaviour);
+  const testing::EmulatedDevice device(ReplayDevice());
   const std::string path = folder_ / "it's a $HOME\nbox `x`.txt";
-  {
-    CaptureTransmitter capture(path);
-    capture.Send(ParseRecording("+9000 -4500 +560 -40000"));
-    capture.Send(ParseRecording("carrier 36000 +889 -889 +1778 -40000"));
-  }
+  const IrSignal nec = ParseRecording("+9000 -4500 +560 -40000");
+  const IrSignal rc5 = ParseRecording("carrier 36000 +889 -889 +1778 -40000");
+  EXPECT_EQ(RunCapture(path, {nec, rc5}), "");
   std::string output;
   ASSERT_EQ(device.Run({"sh", ReplayFileName(path)}, &output), 0) << output;
   const std::vector<testing::WriteRecord> writes = device.Writes();
@@ -535,8 +600,7 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
   std::string held;  // a button held for 820 ms: eight frames
   for (int i = 0; i < 8; ++i) held += nec_two + " ";
 
-  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
-  behaviour.path = kReplayDevice;
+  const testing::DeviceBehaviour behaviour = ReplayDevice();
   const testing::EmulatedDevice device(behaviour);
   testing::Silences silences(behaviour);
   struct Run {
