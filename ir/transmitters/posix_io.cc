@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "ir/transmitters/run_stop.h"
 
 namespace zapline::ir::transmitters {
 
@@ -36,7 +39,14 @@ int LockWithin(int fd, std::chrono::milliseconds wait) {
     const int error = errno;
     if (error == EINTR) continue;
     if (error != EWOULDBLOCK || MonotonicNs() >= deadline) return error;
-    SleepMillis(5);
+    if (!SleepUntilNsUnlessStopped(MonotonicNs() + 5000000)) {
+      const int signal = PendingStop();
+      throw RunStopped(std::string("the run was stopped by ") +
+                           StopSignalName(signal) +
+                           " while it waited for another run to finish: "
+                           "nothing was sent",
+                       signal);
+    }
   }
   return 0;
 }

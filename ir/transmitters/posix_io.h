@@ -39,7 +39,8 @@ void SleepMillis(int ms);
 
 // Takes an exclusive flock on `fd`, waiting up to `wait` for its holder.
 // 0 when taken; EWOULDBLOCK when still held after `wait`; another errno
-// when it cannot be locked at all.
+// when it cannot be locked at all. Throws RunStopped (run_stop.h) when the
+// run is asked to stop while it waits.
 int LockWithin(int fd, std::chrono::milliseconds wait);
 
 }  // namespace zapline::ir::transmitters
