@@ -23,11 +23,13 @@ void PacedPresses::RefuseWhenStopped() const {
   const int sent = pacer_.Presses();
   throw RunStopped(
       std::string("the run was stopped by ") + StopSignalName(signal) + " " +
-          (sent == 0 ? "before its first press: nothing was sent"
-                     : "after " + std::to_string(sent) +
-                           (sent == 1 ? " press" : " presses") +
-                           " through " + transmitter_.Name() +
-                           ", each sent whole; no press after them was sent"),
+          (sent == 0 ? std::string("before its first press: nothing was "
+                                   "sent")
+           : sent == 1 ? "after 1 press through " + transmitter_.Name() +
+                             ", sent whole; nothing after it was sent"
+                       : "after " + std::to_string(sent) + " presses through " +
+                             transmitter_.Name() +
+                             ", each sent whole; nothing after them was sent"),
       signal);
 }
 

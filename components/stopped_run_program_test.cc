@@ -1,0 +1,157 @@
+// Runs of the real program stopped by a signal while they send through the
+// emulated LIRC device, whose writes block for as long as their light
+// lasts, as the kernel's do.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "components/program_prefix.h"
+#include "ir/test_files.h"
+#include "testing/lirc_emulator/emulated_device.h"
+#include "testing/lirc_emulator/silences.h"
+
+namespace zapline::ir {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::EmulatedDevice;
+using testing::WriteRecord;
+
+int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+std::string Repeated(const std::string& item, int count) {
+  std::string list = item;
+  for (int i = 1; i < count; ++i) list += "," + item;
+  return list;
+}
+
+int Lines(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+// One run, started at once with the others and stopped `after_ms` into
+// it. Its own folder, device and output file.
+struct StoppedRun {
+  const char* name;
+  const char* signal_name;
+  int signal;
+  int after_ms;
+  std::string buttons;
+  // What the one line says was sent; %d stands for the presses on air.
+  std::string says;
+
+  std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
+  std::unique_ptr<EmulatedDevice> device = std::make_unique<EmulatedDevice>(
+      testing::CoarseTickDevice());
+  int pid = -1;
+  int64_t started_ns = 0, stopped_ns = 0, ended_ns = 0;
+  int status = -1;
+};
+
+// SIGTERM, SIGINT and SIGHUP at moments that meet a press on air, the wait
+// for the hold before the same button again, a DELAY pause, and the end
+// of the list. Each run ends as a failed run: no press after the stop, the
+// one on air whole, the hold of the last one waited out, exit status 1
+// within a second, and one line that says what was sent.
+TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
+  const std::string fives = Repeated("5", 30);
+  const std::string presses = "after %d press";
+  std::vector<StoppedRun> runs;
+  for (int ms : {400, 550, 700})
+    runs.push_back({"SIGTERM", "SIGTERM", SIGTERM, ms, fives, presses});
+  runs.push_back({"SIGINT", "SIGINT", SIGINT, 550, fives, presses});
+  runs.push_back({"SIGHUP", "SIGHUP", SIGHUP, 550, fives, presses});
+  // Stopped in the pauses: the next button is not sent, and the pauses
+  // left are not waited.
+  runs.push_back({"in a DELAY", "SIGTERM", SIGTERM, 500,
+                  "5," + Repeated("DELAY", 30) + ",6", "after 1 press"});
+  // Stopped when every button is out: still a failed run.
+  runs.push_back({"in the last DELAY", "SIGTERM", SIGTERM, 500,
+                  "5," + Repeated("DELAY", 30),
+                  "after every button of its list was sent"});
+
+  const std::string database = "[Box]\n5 = nec:0x0405\n6 = nec:0x0406\n";
+  for (StoppedRun& run : runs) {
+    const std::string root = run.folder->Path();
+    WriteFile(root + "/signals.txt", database);
+    const std::string program = LayOutProgram(
+        root, "[General]\nRedRat3Name=" + run.device->Path() +
+                  "\nSignalDatabase=" + root + "/signals.txt" +
+                  "\nDeviceName=Box\n");
+    run.pid = run.device->Start(
+        {"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", program, run.buttons,
+         root + "/stderr.txt"});
+    run.started_ns = NowNs();
+  }
+  // Each stop at its moment, the earliest first.
+  std::vector<StoppedRun*> order;
+  for (StoppedRun& run : runs) order.push_back(&run);
+  std::sort(order.begin(), order.end(), [](StoppedRun* a, StoppedRun* b) {
+    return a->started_ns + a->after_ms * 1000000LL <
+           b->started_ns + b->after_ms * 1000000LL;
+  });
+  for (StoppedRun* run : order) {
+    const int64_t at = run->started_ns + run->after_ms * int64_t{1000000};
+    while (NowNs() < at)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    run->stopped_ns = NowNs();
+    ASSERT_EQ(kill(run->pid, run->signal), 0);
+  }
+  // Waited for in the order they were stopped, each as it ends.
+  for (StoppedRun* run : order) {
+    run->status = EmulatedDevice::Wait(run->pid);
+    run->ended_ns = NowNs();
+  }
+
+  for (StoppedRun& run : runs) {
+    SCOPED_TRACE(std::string(run.name) + " at " +
+                 std::to_string(run.after_ms) + " ms");
+    const std::string output = ReadFile(run.folder->Path() + "/stderr.txt");
+    EXPECT_EQ(run.status, 1) << output;
+    EXPECT_EQ(Lines(output), 1) << output;
+    EXPECT_THAT(output, HasSubstr(std::string("zapline: ")));
+    EXPECT_THAT(output, HasSubstr(std::string("stopped by ") + run.signal_name));
+    const std::vector<WriteRecord> writes = run.device->Writes();
+    ASSERT_FALSE(writes.empty());
+    std::string says = run.says;
+    const size_t count = says.find("%d");
+    if (count != std::string::npos)
+      says.replace(count, 2, std::to_string(writes.size()));
+    EXPECT_THAT(output, HasSubstr(says)) << output;
+    for (const WriteRecord& write : writes) {
+      EXPECT_EQ(write.error, 0);
+      // The press that was on air is whole: each write is one press.
+      EXPECT_EQ(write.values.size(), 67u);
+      // None began after the stop. A run that missed it would begin its
+      // next press a frame period or a hold later; the margin is for the
+      // moment between the run's look and its write.
+      EXPECT_LT(write.start_ns, run.stopped_ns + 50000000)
+          << "a press began after the stop";
+    }
+    // A second at most from the stop to the end, and the hold of the last
+    // press (235 ms for NEC) waited out before it.
+    EXPECT_LT(run.ended_ns - run.stopped_ns, 1000000000LL);
+    const int64_t last_light =
+        writes.back().start_ns + writes.back().SignalNs();
+    EXPECT_GE(run.ended_ns - last_light, 200000000LL);
+  }
+}
+
+}  // namespace
+}  // namespace zapline::ir
