@@ -153,5 +153,40 @@ TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
   }
 }
 
+// A run waiting for another run to finish with the device (up to 30 s)
+// ends as soon as it is stopped, having sent nothing; the other run goes
+// on undisturbed.
+TEST(StoppedRun, AStopEndsTheWaitForAnotherRun) {
+  TempFolder folder;
+  EmulatedDevice device(testing::CoarseTickDevice());
+  const std::string root = folder.Path();
+  WriteFile(root + "/signals.txt", "[Box]\n5 = nec:0x0405\n");
+  const std::string program = LayOutProgram(
+      root, "[General]\nRedRat3Name=" + device.Path() +
+                "\nSignalDatabase=" + root + "/signals.txt" +
+                "\nDeviceName=Box\n");
+  const int holder = device.Start({program, Repeated("5", 6)});
+  // The holder has the device once its first press is on air.
+  const int64_t deadline = NowNs() + 10000000000LL;
+  while (device.Writes().empty() && NowNs() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(device.Writes().empty());
+  const int waiter =
+      device.Start({"sh", "-c", "exec \"$0\" 5 2>\"$1\"", program,
+                    root + "/stderr.txt"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const int64_t stopped = NowNs();
+  ASSERT_EQ(kill(waiter, SIGTERM), 0);
+  EXPECT_EQ(EmulatedDevice::Wait(waiter), 1);
+  EXPECT_LT(NowNs() - stopped, 1000000000LL);
+  const std::string output = ReadFile(root + "/stderr.txt");
+  EXPECT_EQ(Lines(output), 1) << output;
+  EXPECT_THAT(output, HasSubstr("stopped by SIGTERM while it waited for "
+                                "another run to finish: nothing was sent"));
+  EXPECT_EQ(EmulatedDevice::Wait(holder), 0);
+  for (const WriteRecord& write : device.Writes())
+    EXPECT_NE(write.pid, waiter) << "the stopped run sent a press";
+}
+
 }  // namespace
 }  // namespace zapline::ir
