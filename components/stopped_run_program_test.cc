@@ -153,6 +153,35 @@ TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
   }
 }
 
+// A capture stopped in a pause goes through the same end as a run that
+// was not stopped: its last silence is lengthened to the hold of its last
+// press, and the press after the stop is not in it.
+TEST(StoppedRun, ACaptureEndsOnTheHoldOfItsLastPress) {
+  TempFolder folder;
+  const std::string root = folder.Path();
+  WriteFile(root + "/signals.txt", "[Box]\n5 = nec:0x0405\n6 = nec:0x0406\n");
+  const std::string capture = root + "/capture.txt";
+  const std::string program = LayOutProgram(
+      root, "[General]\nRedRat3Name=" + capture + "\nSignalDatabase=" +
+                root + "/signals.txt" + "\nDeviceName=Box\n");
+  EmulatedDevice unused;
+  const int pid = unused.Start(
+      {"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", program,
+       "5," + Repeated("DELAY", 30) + ",6", root + "/stderr.txt"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(EmulatedDevice::Wait(pid), 1);
+  EXPECT_THAT(ReadFile(root + "/stderr.txt"),
+              HasSubstr("stopped by SIGTERM after 1 press"));
+  const std::string captured = ReadFile(capture);
+  EXPECT_THAT(captured, ::testing::EndsWith("space 235000\n")) << captured;
+  size_t leaders = 0;
+  for (size_t at = captured.find("pulse 9008"); at != std::string::npos;
+       at = captured.find("pulse 9008", at + 1))
+    ++leaders;
+  EXPECT_EQ(leaders, 1u) << captured;
+}
+
 // A run waiting for another run to finish with the device (up to 30 s)
 // ends as soon as it is stopped, having sent nothing; the other run goes
 // on undisturbed.
