@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 
 #include "components/program_prefix.h"
 #include "ir/test_files.h"
+#include "ir/transmitters/posix_io.h"
 #include "testing/lirc_emulator/emulated_device.h"
 #include "testing/lirc_emulator/silences.h"
 
@@ -26,12 +26,6 @@ namespace {
 using ::testing::HasSubstr;
 using testing::EmulatedDevice;
 using testing::WriteRecord;
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 std::string Repeated(const std::string& item, int count) {
   std::string list = item;
@@ -97,7 +91,7 @@ TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
     run.pid = run.device->Start(
         {"sh", "-c", "exec \"$0\" \"$1\" 2>\"$2\"", program, run.buttons,
          root + "/stderr.txt"});
-    run.started_ns = NowNs();
+    run.started_ns = transmitters::MonotonicNs();
   }
   // Each stop at its moment, the earliest first.
   std::vector<StoppedRun*> order;
@@ -108,15 +102,15 @@ TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
   });
   for (StoppedRun* run : order) {
     const int64_t at = run->started_ns + run->after_ms * int64_t{1000000};
-    while (NowNs() < at)
+    while (transmitters::MonotonicNs() < at)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    run->stopped_ns = NowNs();
+    run->stopped_ns = transmitters::MonotonicNs();
     ASSERT_EQ(kill(run->pid, run->signal), 0);
   }
   // Waited for in the order they were stopped, each as it ends.
   for (StoppedRun* run : order) {
     run->status = EmulatedDevice::Wait(run->pid);
-    run->ended_ns = NowNs();
+    run->ended_ns = transmitters::MonotonicNs();
   }
 
   for (StoppedRun& run : runs) {
@@ -196,18 +190,18 @@ TEST(StoppedRun, AStopEndsTheWaitForAnotherRun) {
                 "\nDeviceName=Box\n");
   const int holder = device.Start({program, Repeated("5", 6)});
   // The holder has the device once its first press is on air.
-  const int64_t deadline = NowNs() + 10000000000LL;
-  while (device.Writes().empty() && NowNs() < deadline)
+  const int64_t deadline = transmitters::MonotonicNs() + 10000000000LL;
+  while (device.Writes().empty() && transmitters::MonotonicNs() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_FALSE(device.Writes().empty());
   const int waiter =
       device.Start({"sh", "-c", "exec \"$0\" 5 2>\"$1\"", program,
                     root + "/stderr.txt"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const int64_t stopped = NowNs();
+  const int64_t stopped = transmitters::MonotonicNs();
   ASSERT_EQ(kill(waiter, SIGTERM), 0);
   EXPECT_EQ(EmulatedDevice::Wait(waiter), 1);
-  EXPECT_LT(NowNs() - stopped, 1000000000LL);
+  EXPECT_LT(transmitters::MonotonicNs() - stopped, 1000000000LL);
   const std::string output = ReadFile(root + "/stderr.txt");
   EXPECT_EQ(Lines(output), 1) << output;
   EXPECT_THAT(output, HasSubstr("stopped by SIGTERM while it waited for "

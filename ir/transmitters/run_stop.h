@@ -10,7 +10,9 @@
 // sharing any variable with the program. In a process that does not block
 // them the signals act as they always do, and no stop is ever pending.
 
-#include <cstdint>
+#include <signal.h>
+
+#include <string>
 
 #include "ir/ir_signal.h"
 
@@ -22,9 +24,8 @@ int PendingStop();
 // "SIGTERM", "SIGINT" or "SIGHUP" for those signals.
 const char* StopSignalName(int signal);
 
-// Sleeps to an absolute CLOCK_MONOTONIC time, as SleepUntilNs does, but
-// returns early when a stop is pending or arrives. False when it did.
-bool SleepUntilNsUnlessStopped(int64_t deadline);
+// SIGTERM, SIGINT and SIGHUP, for waiting on them.
+sigset_t StopSignalSet();
 
 // Thrown instead of sending once the run has been asked to stop. The errno
 // is EINTR, which the components report as E_ABORT.

@@ -365,53 +365,36 @@ def start_queued(first, second):
     return runs, waiting and runs[0].poll() is None
 
 
-def run_queued(settings, first, second):
+def run_queued(settings, first, second, stop_after=None):
     """Two runs, the second started while the first sends and waiting for
     the device (each run holds it from its first press to its end), so
     that it sends the moment the first has ended: as a second run would
     on a machine where a program starts in a few milliseconds, not the
     guest's 100-200 ms. Their order is the one the guest's kernel reports
     (the first holds the device's lock before the second starts), not a
-    guess at how long a start takes. Returns their messages and what the
-    kernel heard."""
+    guess at how long a start takes; where the second was not yet waiting
+    when the first ended (a busy guest), the two are run again. With
+    `stop_after`, the first is stopped by SIGTERM that many seconds into
+    its first press. Returns the first's exit status, the messages of
+    each, and what the kernel heard."""
     with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
         out.write(settings)
     for _ in range(3):
         receiver.settle()
         receiver.clear()
         runs, waiting = start_queued(first, second)
-        messages = " ".join(run.communicate(timeout=60)[1].strip()
-                            for run in runs).strip()
-        receiver.settle()
-        heard_now = receiver.take()
-        if waiting:
-            break
-    return messages, heard_now
-
-
-def run_stopped(settings, button, after):
-    """A run of 30 presses of `button`, stopped by SIGTERM `after` seconds
-    into its first press, with a run of the same button waiting for the
-    device, which it sends the moment the stopped run has ended. Returns
-    the stopped run's exit status and message, the next run's message,
-    and what the kernel heard."""
-    with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
-        out.write(settings)
-    for _ in range(3):
-        receiver.settle()
-        receiver.clear()
-        runs, waiting = start_queued(",".join([button] * 30), button)
-        first_press = time.monotonic()
-        wait_for(lambda: time.monotonic() >= first_press + after, runs[0],
-                 longest=after + 1)
-        waiting = waiting and runs[0].poll() is None
-        runs[0].send_signal(signal.SIGTERM)
+        if stop_after is not None:
+            first_press = time.monotonic()
+            wait_for(lambda: time.monotonic() >= first_press + stop_after,
+                     runs[0], longest=stop_after + 1)
+            waiting = waiting and runs[0].poll() is None
+            runs[0].send_signal(signal.SIGTERM)
         said = [run.communicate(timeout=60)[1].strip() for run in runs]
         receiver.settle()
         heard_now = receiver.take()
         if waiting:
             break
-    return runs[0].returncode, said[0], said[1], heard_now
+    return runs[0].returncode, said, heard_now
 
 
 def group_pacing():
@@ -457,8 +440,9 @@ def group_pacing():
                     ("a recording of 1, twice", '"$Z" L,L', "11")):
                 start = time.monotonic()
                 if isinstance(command, tuple):
-                    messages, (_, decodes, keys) = run_queued(settings,
-                                                              *command)
+                    _, said, (_, decodes, keys) = run_queued(settings,
+                                                             *command)
+                    messages = " ".join(said).strip()
                 else:
                     messages, (_, decodes, keys) = run_shell(settings,
                                                              command)
@@ -478,8 +462,8 @@ def group_pacing():
             # run's are each a new press, and the stopped run says so.
             after = STOP_MOMENTS[stops % len(STOP_MOMENTS)]
             stops += 1
-            status, said, next_said, (_, decodes, keys) = run_stopped(
-                settings, "5", after)
+            status, (said, next_said), (_, decodes, keys) = run_queued(
+                settings, ",".join(["5"] * 30), "5", stop_after=after)
             downs = [k.name for k in keys if k.value == 1]
             sent = re.search(r"stopped by SIGTERM after (\d+) press",
                              said)
