@@ -5,6 +5,8 @@
 #include <sys/signalfd.h>
 #include <time.h>
 
+#include <chrono>
+
 namespace zapline {
 
 namespace {
@@ -47,19 +49,11 @@ void SleepUnlessStopped(std::chrono::milliseconds wait) {
     const sigset_t set = StopSet();
     return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
   }();
-  timespec end;
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  end.tv_sec += static_cast<time_t>(wait.count() / 1000);
-  end.tv_nsec += static_cast<long>(wait.count() % 1000) * 1000000L;
-  if (end.tv_nsec >= 1000000000L) {
-    ++end.tv_sec;
-    end.tv_nsec -= 1000000000L;
-  }
+  const auto end = std::chrono::steady_clock::now() + wait;
   while (!PendingStopName()) {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long long left = (static_cast<long long>(end.tv_sec) - now.tv_sec) *
-                         1000000000LL + (end.tv_nsec - now.tv_nsec);
+    long long left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         end - std::chrono::steady_clock::now())
+                         .count();
     if (left <= 0) return;
     // Without the descriptor a stop is seen within 10 ms.
     if (stops < 0 && left > 10000000LL) left = 10000000LL;

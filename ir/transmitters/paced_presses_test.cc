@@ -55,10 +55,13 @@ class HeldStops : public ::testing::Test {
     sigprocmask(SIG_BLOCK, &stops_, &before_);
   }
   ~HeldStops() override {
+    TakeBackStops();
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+  void TakeBackStops() {
     const timespec now{0, 0};
     while (sigtimedwait(&stops_, nullptr, &now) > 0) {
     }
-    sigprocmask(SIG_SETMASK, &before_, nullptr);
   }
   sigset_t stops_, before_;
 };
@@ -117,9 +120,7 @@ TEST_F(HeldStops, AStopSendsNoFurtherPressAndTheEndStillWaitsTheHold) {
       transmitter.on_quiet = nullptr;
     }
     EXPECT_EQ(transmitter.calls, c.calls);
-    const timespec now{0, 0};
-    while (sigtimedwait(&stops_, nullptr, &now) > 0) {
-    }
+    TakeBackStops();
   }
 }
 
@@ -128,18 +129,14 @@ TEST_F(HeldStops, AStopBeforeTheFirstPressSendsNothing) {
   raise(SIGINT);
   {
     PacedPresses presses(transmitter);
-    EXPECT_THROW(
-        {
-          try {
-            presses.Press(Press(9000, 235000));
-          } catch (const RunStopped& stopped) {
-            EXPECT_THAT(stopped.what(),
-                        HasSubstr("stopped by SIGINT before its first press: "
-                                  "nothing was sent"));
-            throw;
-          }
-        },
-        RunStopped);
+    try {
+      presses.Press(Press(9000, 235000));
+      ADD_FAILURE() << "the press after the stop was sent";
+    } catch (const RunStopped& stopped) {
+      EXPECT_THAT(stopped.what(),
+                  HasSubstr("stopped by SIGINT before its first press: "
+                            "nothing was sent"));
+    }
   }
   EXPECT_TRUE(transmitter.calls.empty());
 }
