@@ -53,10 +53,11 @@ IrSignal ParseScancode(const std::string& text, bool toggle) {
   const size_t star = number.find('*');
   if (star != std::string::npos) {
     const std::string count = Trimmed(number.substr(star + 1));
+    // A plain decimal number that does not begin with 0 (which ParseCNumber
+    // would take for octal or hexadecimal).
     uint64_t value = 0;
-    if (count.empty() || !std::isdigit(static_cast<unsigned char>(count[0])) ||
-        !ParseCNumber(count, kMaxPressFrames, &value) || value == 0 ||
-        count[0] == '0')
+    if (count.empty() || count[0] < '1' || count[0] > '9' ||
+        !ParseCNumber(count, kMaxPressFrames, &value))
       throw DefinitionError(
           "scancode \"" + trimmed + "\": \"" + count +
           "\" after the * is not a number of frames from 1 to " +
