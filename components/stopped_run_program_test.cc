@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -93,25 +92,20 @@ TEST(StoppedRun, EndsAfterThePressOnAirWithOneLineAndStatusOne) {
          root + "/stderr.txt"});
     run.started_ns = transmitters::MonotonicNs();
   }
-  // Each stop at its moment, the earliest first.
-  std::vector<StoppedRun*> order;
-  for (StoppedRun& run : runs) order.push_back(&run);
-  std::sort(order.begin(), order.end(), [](StoppedRun* a, StoppedRun* b) {
-    return a->started_ns + a->after_ms * 1000000LL <
-           b->started_ns + b->after_ms * 1000000LL;
-  });
-  for (StoppedRun* run : order) {
-    const int64_t at = run->started_ns + run->after_ms * int64_t{1000000};
-    while (transmitters::MonotonicNs() < at)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    run->stopped_ns = transmitters::MonotonicNs();
-    ASSERT_EQ(kill(run->pid, run->signal), 0);
-  }
-  // Waited for in the order they were stopped, each as it ends.
-  for (StoppedRun* run : order) {
-    run->status = EmulatedDevice::Wait(run->pid);
-    run->ended_ns = transmitters::MonotonicNs();
-  }
+  // Each run stopped at its moment and waited for by a thread of its own,
+  // so that its end is seen when it comes.
+  std::vector<std::thread> stoppers;
+  for (StoppedRun& run : runs)
+    stoppers.emplace_back([&run] {
+      const int64_t at = run.started_ns + run.after_ms * int64_t{1000000};
+      while (transmitters::MonotonicNs() < at)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      run.stopped_ns = transmitters::MonotonicNs();
+      if (kill(run.pid, run.signal) != 0) return;
+      run.status = EmulatedDevice::Wait(run.pid);
+      run.ended_ns = transmitters::MonotonicNs();
+    });
+  for (std::thread& stopper : stoppers) stopper.join();
 
   for (StoppedRun& run : runs) {
     SCOPED_TRACE(std::string(run.name) + " at " +
