@@ -32,6 +32,8 @@ HRESULT FromErrno(int error) {
       return E_INVALIDARG;
     case ENOMEM:
       return E_OUTOFMEMORY;
+    case EINTR:  // a run stopped by a signal
+      return E_ABORT;
     case ETIMEDOUT:
       return HRESULT_FROM_WIN32(1460);  // ERROR_TIMEOUT
     case ECONNREFUSED:

@@ -219,7 +219,15 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       if (run.sample->carrier_given) {
         EXPECT_EQ(first.carrier, theirs[i].carrier);
       }
-      testing::ExpectNearPeer(first.values, theirs[i].values, "ir-ctl");
+      // A Sony press is three frames, where ir-ctl sends one.
+      const std::string& definition = run.definitions[i];
+      const std::string protocol = definition.substr(0, definition.find(':'));
+      testing::ExpectNearPeer(
+          testing::FirstFrame(first.values,
+                              protocols::IsProtocolName(protocol)
+                                  ? protocols::PressFrames(protocol)
+                                  : 1),
+          theirs[i].values, "ir-ctl");
       // The press again: with the toggle flipped (RC-5, RC-6 MCE), or
       // the same frame after the hold, in which a receiver sees the
       // button released.

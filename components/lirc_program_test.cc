@@ -293,5 +293,41 @@ TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
   }
 }
 
+// A Sony press as Sony remotes send it: one write of the same frame three
+// times, each starting 45 ms after the one before, a `sony12:` scancode
+// through the RedRat2 family and a keymap-style `sony15:` one alike.
+TEST(SonyPress, IsThreeFramesFortyFiveMillisecondsApart) {
+  for (const char* text : {"sony12:0x10001", "sony15:0xff007f"}) {
+    SCOPED_TRACE(text);
+    TempFolder folder;
+    EmulatedDevice device;
+    const std::string program = LayOutProgram(
+        folder.Path(), "[General]\nPort=9\n[Buttons]\nS=" +
+                           std::string(text) + "\n");
+    std::string output;
+    ASSERT_EQ(device.Run({program, "S"}, &output), 0) << output;
+    const std::vector<WriteRecord> writes = device.Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    const std::vector<uint32_t>& values = writes[0].values;
+    ASSERT_EQ(values.size() % 3, 2u);
+    const size_t frame = (values.size() + 1) / 3 - 1;
+    EXPECT_EQ(values[0], 2400u) << "a Sony leader";
+    uint64_t first_period = 0;
+    for (size_t i = 0; i <= frame; ++i) first_period += values[i];
+    EXPECT_EQ(first_period, 45000u);
+    for (size_t f = 1; f < 3; ++f) {
+      const auto begin = values.begin() + f * (frame + 1);
+      EXPECT_EQ(std::vector<uint32_t>(begin, begin + frame),
+                std::vector<uint32_t>(values.begin(), values.begin() + frame))
+          << "frame " << f;
+      if (f == 1) {
+        uint64_t period = 0;
+        for (auto it = begin; it != begin + frame + 1; ++it) period += *it;
+        EXPECT_EQ(period, 45000u);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zapline::ir

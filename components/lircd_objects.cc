@@ -4,6 +4,7 @@
 
 #include "ir/ir_signal.h"
 #include "ir/sent_so_far.h"
+#include "ir/transmitters/run_stop.h"
 #include "ir/transmitters/same_lircd.h"
 #include "text/escape.h"
 
@@ -126,6 +127,11 @@ HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
                                     "remotes (SignalDatabase=lircd) first");
     const std::string remote = Utf8(device);
     const std::string button = Utf8(signal);
+    if (const int stop = ir::transmitters::PendingStop())
+      throw ir::transmitters::RunStopped(
+          std::string("the run was stopped by ") +
+              ir::transmitters::StopSignalName(stop) + SentSoFar(nullptr),
+          stop);
     bool pressing = false;
     try {
       if (remote_.empty() || remote != remote_) Prepare(remote, button);

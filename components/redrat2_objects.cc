@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "ir/protocols/scancode.h"
+
 namespace zapline::component {
 
 RedRat2Port::RedRat2Port(
@@ -19,7 +21,8 @@ HRESULT RedRat2Port::GetPortNumber(LONG* number) {
 
 HRESULT RedRat2Port::SendSignal(BSTR definition) {
   return Guard([&] {
-    presses_.Press(Utf8(definition));
+    presses_.Press(ir::protocols::ParseDefinition(Utf8(definition),
+                                                  presses_.Toggle()));
     return S_OK;
   });
 }

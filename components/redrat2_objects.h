@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "components/com_object.h"
-#include "components/presses.h"
 #include "ir/transmitters/lirc_devices.h"
 #include "ir/transmitters/lirc_transmitter.h"
+#include "ir/transmitters/paced_presses.h"
 #include "redrat2/redrat2_interfaces.h"
 
 namespace zapline::component {
@@ -33,7 +33,7 @@ class RedRat2Port final : public Object<IRedRat2Port> {
   LONG number_;
   std::unique_ptr<ir::transmitters::Transmitter> transmitter_;
   // After the transmitter: it ends first, waiting out its last hold.
-  Presses presses_;
+  ir::transmitters::PacedPresses presses_;
 };
 
 // Opens /dev/lirc{number} as a port; `emitters` as for

@@ -1,6 +1,7 @@
 #include "components/redrat3_objects.h"
 
 #include "components/run_buttons.h"
+#include "ir/protocols/scancode.h"
 #include "ir/sent_so_far.h"
 #include "ir/transmitters/lircd_client.h"
 
@@ -80,7 +81,8 @@ HRESULT RedRat3Device::SendSignal(BSTR device, BSTR signal) {
     }
     const std::string text = Utf8(definition);
     SysFreeString(definition);
-    presses_.Press(text);
+    presses_.Press(
+        ir::protocols::ParseDefinition(text, presses_.Toggle()));
     sent_.push_back(Utf8(signal));
     return S_OK;
   });

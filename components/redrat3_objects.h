@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "components/com_object.h"
-#include "components/presses.h"
 #include "components/redrat3_device.h"
 #include "components/lircd_objects.h"
 #include "components/signal_source.h"
 #include "ir/databases/load_database.h"
 #include "ir/transmitters/open_transmitter.h"
+#include "ir/transmitters/paced_presses.h"
 #include "redrat3/redrat3_interfaces.h"
 
 namespace zapline::component {
@@ -38,7 +38,7 @@ class RedRat3Device final : public RedRat3DeviceSlots {
   ISignalSource* source_ = nullptr;
   std::vector<std::string> sent_;  // the buttons sent, for messages
   // After the transmitter: it ends first, waiting out its last hold.
-  Presses presses_;
+  ir::transmitters::PacedPresses presses_;
 };
 
 class RedRat3Connections final : public Object<IRedRat3Connections> {

@@ -192,9 +192,12 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSendsAndAPressAgainIsNew) {
       EXPECT_EQ(again.carrier, theirs[at].carrier);
       // Neither sets a duty cycle: a scancode names none.
       EXPECT_EQ(first.duty_cycle, theirs[at].duty_cycle);
-      testing::ExpectNearPeer(first.values,
-                              AsTheKernelSendsIt(text, theirs[at].values),
-                              "ir-ctl");
+      // A Sony press is three frames, where ir-ctl sends one.
+      testing::ExpectNearPeer(
+          testing::FirstFrame(first.values,
+                              protocols::PressFrames(
+                                  text.substr(0, text.find(':')))),
+          AsTheKernelSendsIt(text, theirs[at].values), "ir-ctl");
       // The first of the two is an even-numbered press of the run (from
       // 0): an untoggled one.
       std::vector<uint32_t> encoded =

@@ -1,13 +1,12 @@
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/message.h"
 #include "platform/os.h"
+#include "platform/stop_signals.h"
 #include "platform/system_arguments.h"
 
 namespace zapline {
@@ -88,11 +87,15 @@ class PosixOs : public Os {
     ShowSystemMessage(title, text, type, timeout_ms);
   }
 
+  // A pause ends early when the run is asked to stop, so that a stopped
+  // run ends promptly wherever it is in its list.
   void Sleep(DWORD milliseconds) override {
-    timespec left{static_cast<time_t>(milliseconds / 1000),
-                  static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    SleepUnlessStopped(std::chrono::milliseconds(milliseconds));
+  }
+
+  std::string StopRequest() override {
+    const char* name = PendingStopName();
+    return name ? name : "";
   }
 };
 

@@ -31,6 +31,9 @@ class Os {
                            UINT type, DWORD timeout_ms) = 0;
   // A plain blocking pause of the calling thread.
   virtual void Sleep(DWORD milliseconds) = 0;
+  // The signal that asked the run to stop ("SIGTERM"), where the system
+  // has such signals and one is pending; empty otherwise.
+  virtual std::string StopRequest() { return std::string(); }
   // The settings file at `path`, for lookups.
   virtual std::unique_ptr<Profile> OpenSettings(const std::string& path) {
     return OpenProfile(path);

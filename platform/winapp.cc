@@ -90,5 +90,14 @@ int AfxWinMain() {
   // The program never asks for a message loop: whatever the hook answers,
   // the process ends as the framework ends it after one.
   app->InitInstance();
+  // A stop that came once every button was out (in a pause at the end of
+  // the list, or while the last press's hold was waited out) ends the run
+  // as a failed run too; had it come earlier, the run's one message has
+  // already said so.
+  const std::string stop = zapline::CurrentOs().StopRequest();
+  if (!stop.empty() && app->MessageBoxesShown() == 0)
+    AfxMessageBox("the run was stopped by " + stop +
+                      " after every button of its list was sent",
+                  MB_OK, 0);
   return app->ExitInstance();
 }

@@ -37,6 +37,15 @@ inline void ExpectNearPeer(const std::vector<uint32_t>& ours,
         << theirs[i];
 }
 
+// The first frame of a press of `frames` frames, each followed by a
+// silence but the last: what a peer that sends one frame (ir-ctl -S) is
+// compared with.
+inline std::vector<uint32_t> FirstFrame(const std::vector<uint32_t>& press,
+                                        int frames) {
+  const size_t values = (press.size() + 1) / static_cast<size_t>(frames) - 1;
+  return std::vector<uint32_t>(press.begin(), press.begin() + values);
+}
+
 }  // namespace zapline::testing
 
 #endif  // ZAPLINE_TESTING_PEER_TOLERANCE_H_

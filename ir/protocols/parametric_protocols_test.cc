@@ -93,7 +93,8 @@ TEST(ParametricProtocol, DescribesNamedProtocolsAsTheirEncodersSendThem) {
                      sony_command = command & 0x7f;
       EXPECT_EQ(Frame(sony.Encode(sony_address << 7 | sony_command)),
                 Frame(EncodeScancode("sony12",
-                                     sony_address << 16 | sony_command)));
+                                     sony_address << 16 | sony_command,
+                                     false, 1)));
 
       const uint32_t rc5_scancode = (address & 0x1f) << 8 | (command & 0x7f);
       const uint32_t frame = 1u << 13 | ((command >> 6 & 1) ^ 1) << 12 |

@@ -37,6 +37,10 @@ struct Protocol {
   uint32_t repeat_period_micros;
   Toggle toggle;
   std::vector<uint32_t> (*encode)(uint32_t scancode, bool toggle);
+  // The frames of one press, each followed by its silence: Sony remotes
+  // send every press as at least three frames, and Sony devices may ignore
+  // fewer; a press of any other remote is one frame.
+  int frames = 1;
 };
 
 // The frame of a protocol without a toggle bit.
@@ -67,14 +71,14 @@ const Protocol kProtocols[] = {
      60000, 18375, 125000, Toggle::kNone, Untoggled<EncodeJvcFrame>},
     {"sony12", 0x1f007f, "device 0-31 in bits 20-16, command 0-127 in bits "
      "6-0", 40000, 45000, 6000, 100000, Toggle::kNone,
-     Untoggled<EncodeSony12Frame>},
+     Untoggled<EncodeSony12Frame>, 3},
     {"sony15", 0xff007f, "device 0-255 in bits 23-16, command 0-127 in bits "
      "6-0", 40000, 45000, 6000, 100000, Toggle::kNone,
-     Untoggled<EncodeSony15Frame>},
+     Untoggled<EncodeSony15Frame>, 3},
     {"sony20", 0x1fff7f,
      "device 0-31 in bits 20-16, extension 0-255 in bits 15-8, command "
      "0-127 in bits 6-0",
-     40000, 45000, 6000, 100000, Toggle::kNone, Untoggled<EncodeSony20Frame>},
+     40000, 45000, 6000, 100000, Toggle::kNone, Untoggled<EncodeSony20Frame>, 3},
     {"nec", 0xffff,
      "address in bits 15-8, command in bits 7-0; necx takes a 16-bit "
      "address, nec32 32 bits",
@@ -177,9 +181,18 @@ uint32_t ProtocolHoldMicros(const std::string& protocol) {
   return HoldMicros(Lookup(protocol).repeat_period_micros);
 }
 
+int PressFrames(const std::string& protocol) {
+  return Lookup(protocol).frames;
+}
+
 IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
-                        bool toggle) {
+                        bool toggle, int frames) {
   const Protocol& protocol = Lookup(name);
+  if (frames == 0) frames = protocol.frames;
+  if (frames < 1 || frames > kMaxPressFrames)
+    throw DefinitionError(std::to_string(frames) +
+                          " frames is not a press: a press is 1 to " +
+                          std::to_string(kMaxPressFrames) + " frames");
   if ((scancode & ~uint64_t{protocol.mask}) != 0) {
     const bool contiguous = (protocol.mask & (protocol.mask + 1ull)) == 0;
     throw DefinitionError(
@@ -196,15 +209,21 @@ IrSignal EncodeScancode(const std::string& name, uint64_t scancode,
   if (flip && protocol.toggle == Toggle::kMce) code ^= kMceToggle;
   IrSignal signal;
   signal.carrier_hz = protocol.carrier_hz;
-  signal.durations = protocol.encode(code, flip);
+  const std::vector<uint32_t> frame = protocol.encode(code, flip);
   uint64_t frame_micros = 0;
-  for (uint32_t micros : signal.durations) frame_micros += micros;
+  for (uint32_t micros : frame) frame_micros += micros;
   uint64_t gap = protocol.min_gap_micros;
   if (protocol.period_micros > frame_micros + gap)
     gap = protocol.period_micros - frame_micros;
-  signal.durations.push_back(static_cast<uint32_t>(gap));
+  // A held button: the same frame (toggle and all) at the frame period.
+  for (int i = 0; i < frames; ++i) {
+    signal.durations.insert(signal.durations.end(), frame.begin(),
+                            frame.end());
+    signal.durations.push_back(static_cast<uint32_t>(gap));
+  }
   // Whoever sends the presses waits this out only before the same frame
-  // again (a protocol without a toggle, or a toggle that came round).
+  // again (a protocol without a toggle, or a toggle that came round). It
+  // counts from the last pulse, so from the last frame of the press.
   signal.hold_micros = HoldMicros(protocol.repeat_period_micros);
   // The form is named only when the check fails (CheckSignal's message
   // then begins ": "): every press passes here.

@@ -53,8 +53,8 @@ uint32_t ScancodeMask(const std::string& protocol);
 uint32_t DecoderGapMicros(const std::string& protocol);
 uint32_t ProtocolHoldMicros(const std::string& protocol);
 
-// One press of `scancode` in `protocol`: the frame as the kernel's own
-// encoder builds it, at the protocol's carrier. The durations alternate
+// One press of `scancode` in `protocol`: its frames as the kernel's own
+// encoder builds each, at the protocol's carrier. The durations alternate
 // pulse and space, beginning with a pulse; the final space is the silence
 // before the next frame may begin (the protocol's frame period, and at
 // least the gap its decoders wait for).
@@ -69,8 +69,22 @@ uint32_t ProtocolHoldMicros(const std::string& protocol);
 // protocol: how long a receiver holds the button after this frame.
 // Throws DefinitionError for an unknown protocol, and for a scancode with
 // bits outside the protocol's (the message gives the range).
+//
+// A press is `frames` frames, each followed by its silence, as a remote
+// sends them while its button is held; 0 takes the protocol's own count
+// (PressFrames). Throws DefinitionError for a count outside 1 to
+// kMaxPressFrames.
 IrSignal EncodeScancode(const std::string& protocol, uint64_t scancode,
-                        bool toggle = false);
+                        bool toggle = false, int frames = 0);
+
+// The frames one press of `protocol` sends: 3 for the Sony protocols, as
+// Sony remotes send them, 1 for every other. Throws DefinitionError for an
+// unknown protocol.
+int PressFrames(const std::string& protocol);
+
+// The most frames a definition may ask for: ten frames of any protocol
+// fit the kernel's writes (a Sony press of ten is 450 ms, within one).
+inline constexpr int kMaxPressFrames = 10;
 
 }  // namespace zapline::ir::protocols
 

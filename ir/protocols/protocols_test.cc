@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 std::vector<uint32_t> Frame(const std::string& protocol, uint64_t scancode,
                             bool toggle = false) {
   std::vector<uint32_t> durations =
-      EncodeScancode(protocol, scancode, toggle).durations;
+      EncodeScancode(protocol, scancode, toggle, 1).durations;
   durations.pop_back();  // the silence after the frame
   return durations;
 }
@@ -301,8 +301,9 @@ TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsTheFramePeriod) {
       EXPECT_EQ(signal.hold_micros, c.hold);
       uint64_t total = 0;
       for (uint32_t micros : signal.durations) total += micros;
+      // Sony presses are three frames, each keeping the period.
       if (c.period != 0)
-        EXPECT_EQ(total, c.period);
+        EXPECT_EQ(total, c.period * PressFrames(c.protocol));
       else
         EXPECT_EQ(signal.durations.back(), c.silence);
     }
@@ -314,6 +315,46 @@ TEST(ProtocolEncoders, TheSilenceAfterAPressKeepsTheFramePeriod) {
               !toggles)
         << "a protocol without a toggle sends the same either way";
   }
+}
+
+// A press as a remote sends it while its button is held: Sony's three
+// frames, or the count a definition asks for, each the same frame and
+// starting one frame period after the one before.
+TEST(ProtocolEncoders, APressIsItsProtocolsFramesAtTheFramePeriod) {
+  const struct {
+    const char* protocol;
+    uint64_t scancode;
+    int asked;  // 0: the protocol's own
+    size_t frames;
+    uint64_t period;
+  } cases[] = {
+      {"sony12", 0x10001, 0, 3, 45000},
+      {"sony15", 0xff007f, 0, 3, 45000},
+      {"sony20", 0x1fff7f, 0, 3, 45000},
+      {"sony12", 0x10001, 5, 5, 45000},
+      {"sony12", 0x10001, 1, 1, 45000},
+      {"nec", 0x0401, 0, 1, 108000},
+      {"nec", 0x0401, 2, 2, 108000},
+      {"rc5", 0x1e01, 3, 3, 113792},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.protocol) + " *" + std::to_string(c.asked));
+    const std::vector<uint32_t> one = Frame(c.protocol, c.scancode, true);
+    const IrSignal press = EncodeScancode(c.protocol, c.scancode, true, c.asked);
+    ASSERT_EQ(press.durations.size(), c.frames * (one.size() + 1));
+    for (size_t frame = 0; frame < c.frames; ++frame) {
+      const auto begin = press.durations.begin() + frame * (one.size() + 1);
+      EXPECT_EQ(std::vector<uint32_t>(begin, begin + one.size()), one)
+          << "frame " << frame;
+      uint64_t length = 0;
+      for (auto it = begin; it != begin + one.size() + 1; ++it) length += *it;
+      EXPECT_EQ(length, c.period) << "frame " << frame;
+    }
+    EXPECT_EQ(press.hold_micros, ProtocolHoldMicros(c.protocol));
+  }
+  for (int frames : {-1, kMaxPressFrames + 1})
+    EXPECT_THROW(EncodeScancode("sony12", 0x10001, false, frames),
+                 DefinitionError);
 }
 
 // The toggle of a press that is not a run's first: RC-5's third bit, the

@@ -46,7 +46,26 @@ IrSignal ParseScancode(const std::string& text, bool toggle) {
   if (colon == std::string::npos)
     throw DefinitionError("\"" + trimmed + "\" has no colon: " + kForm);
   const std::string protocol = Trimmed(trimmed.substr(0, colon));
-  const std::string number = Trimmed(trimmed.substr(colon + 1));
+  std::string number = Trimmed(trimmed.substr(colon + 1));
+  // "*FRAMES" after the scancode asks for a longer press than the
+  // protocol's own, for a device that needs one.
+  int frames = 0;
+  const size_t star = number.find('*');
+  if (star != std::string::npos) {
+    const std::string count = Trimmed(number.substr(star + 1));
+    // A plain decimal number that does not begin with 0 (which ParseCNumber
+    // would take for octal or hexadecimal).
+    uint64_t value = 0;
+    if (count.empty() || count[0] < '1' || count[0] > '9' ||
+        !ParseCNumber(count, kMaxPressFrames, &value))
+      throw DefinitionError(
+          "scancode \"" + trimmed + "\": \"" + count +
+          "\" after the * is not a number of frames from 1 to " +
+          std::to_string(kMaxPressFrames) + ": write a longer press as "
+          "PROTOCOL:SCANCODE*FRAMES, as in sony12:0x10015*5");
+    frames = static_cast<int>(value);
+    number = Trimmed(number.substr(0, star));
+  }
   if (!IsProtocolName(protocol))
     throw DefinitionError("scancode \"" + trimmed + "\": " +
                           (protocol.empty() ? "no protocol before the colon"
@@ -63,7 +82,7 @@ IrSignal ParseScancode(const std::string& text, bool toggle) {
                               "\" is not a number from 0 to 0xffffffff") +
         ": " + kForm);
   try {
-    return EncodeScancode(protocol, scancode, toggle);
+    return EncodeScancode(protocol, scancode, toggle, frames);
   } catch (const DefinitionError& error) {
     throw DefinitionError("scancode \"" + trimmed + "\": " + error.what());
   }

@@ -15,7 +15,9 @@ bool LooksLikeScancode(const std::string& text);
 
 // "PROTOCOL:SCANCODE" (blanks around either part are ignored), the
 // scancode hexadecimal with 0x, octal with a leading 0, otherwise decimal,
-// at most 0xffffffff, as ir-ctl reads it. Encoded by EncodeScancode
+// at most 0xffffffff, as ir-ctl reads it; "PROTOCOL:SCANCODE*FRAMES"
+// (sony12:0x10015*5) asks for a press of that many frames, 1 to
+// kMaxPressFrames, in place of the protocol's own. Encoded by EncodeScancode
 // (ir/protocols/protocols.h) with the press's `toggle`. Throws
 // DefinitionError saying what is wrong.
 IrSignal ParseScancode(const std::string& text, bool toggle = false);

@@ -29,6 +29,11 @@ TEST(Scancode, ReadsTheNumberInEveryBaseIrCtlReads) {
   EXPECT_EQ(ParseScancode("rc-mm-32:0xffffffff"),
             EncodeScancode("rc_mm_32", 0xffffffff));
   EXPECT_EQ(ParseScancode("rc5:0"), EncodeScancode("rc5", 0));
+  // A longer press than the protocol's own, for a device that needs one.
+  EXPECT_EQ(ParseDefinition("sony12:0x10001*5"),
+            EncodeScancode("sony12", 0x10001, false, 5));
+  EXPECT_EQ(ParseDefinition(" nec:0x401 * 2 "),
+            EncodeScancode("nec", 0x401, false, 2));
 }
 
 TEST(Scancode, SaysWhatIsWrongWithAText) {
@@ -51,6 +56,12 @@ TEST(Scancode, SaysWhatIsWrongWithAText) {
       {"nec:0x12345",
        "scancode \"nec:0x12345\": nec scancode 0x12345 is out of range: nec "
        "scancodes are 0 to 0xffff"},
+      {"sony12:0x10001*0",
+       "\"0\" after the * is not a number of frames from 1 to 10"},
+      {"sony12:0x10001*11", "\"11\" after the * is not a number of frames"},
+      {"sony12:0x10001*", "\"\" after the * is not a number of frames"},
+      {"nec:0x401*2x", "\"2x\" after the * is not a number of frames"},
+      {"nec:0x401*0x2", "\"0x2\" after the * is not a number of frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -60,7 +71,8 @@ TEST(Scancode, SaysWhatIsWrongWithAText) {
         ADD_FAILURE() << "read";
       } catch (const DefinitionError& error) {
         EXPECT_THAT(error.what(), HasSubstr(c.message));
-        if (std::string(c.message).find("out of range") == std::string::npos) {
+        if (std::string(c.message).find("out of range") == std::string::npos &&
+            std::string(c.message).find("frames") == std::string::npos) {
           EXPECT_THAT(error.what(), HasSubstr("as in nec:0x0401"))
               << "the message shows the form";
         }

@@ -14,6 +14,7 @@
 #include "ir/transmitters/group_advice.h"
 #include "ir/transmitters/lirc_writes.h"
 #include "ir/transmitters/posix_io.h"
+#include "ir/transmitters/run_stop.h"
 
 namespace zapline::ir::transmitters {
 
@@ -291,8 +292,15 @@ void LircTransmitter::Send(const IrSignal& signal) {
     // The kernel returns after the signal, rounded up to its tick; the
     // silence is timed from when the light began.
     last_pulse_end_ns_ = start + static_cast<int64_t>(length) * 1000;
-    SleepUntilNs(last_pulse_end_ns_ +
-                 static_cast<int64_t>(piece.gap_after_micros) * 1000);
+    const int64_t quiet_until =
+        last_pulse_end_ns_ + static_cast<int64_t>(piece.gap_after_micros) * 1000;
+    // A press is finished whole, but the silence after it is cut short when
+    // the run is stopped: the hold the run then waits out counts from the
+    // last pulse, and a long gap would only delay the stop.
+    if (next + 1 == pieces.size())
+      SleepUntilNsUnlessStopped(quiet_until);
+    else
+      SleepUntilNs(quiet_until);
     offset += piece.values.size() + 1;
     ++next;
   }

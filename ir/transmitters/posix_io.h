@@ -36,10 +36,14 @@ int64_t MonotonicNs();
 // the time spent on the way lengthens or shortens a silence.
 void SleepUntilNs(int64_t deadline);
 void SleepMillis(int ms);
+// The same, but ends early when the run is asked to stop (run_stop.h):
+// false then.
+bool SleepUntilNsUnlessStopped(int64_t deadline);
 
 // Takes an exclusive flock on `fd`, waiting up to `wait` for its holder.
 // 0 when taken; EWOULDBLOCK when still held after `wait`; another errno
-// when it cannot be locked at all.
+// when it cannot be locked at all. Throws RunStopped (run_stop.h) when the
+// run is asked to stop while it waits.
 int LockWithin(int fd, std::chrono::milliseconds wait);
 
 }  // namespace zapline::ir::transmitters

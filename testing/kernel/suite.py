@@ -11,6 +11,7 @@ Each group writes WORK_DIR/results/GROUP.txt: one line per case, "ok" or
 import glob
 import re
 import os
+import signal
 import sys
 import time
 import tomllib
@@ -47,6 +48,10 @@ SCANCODES = [
     "sharp:0x1234", "sharp:0", "sharp:0x1fff",
     "imon:0x1234", "imon:0x7fffffff", "imon:0x7f",
 ]
+
+# The frames of one press where it is more than one: Sony remotes send
+# three (docs/scancodes.md).
+PRESS_FRAMES = {"sony12": 3, "sony15": 3, "sony20": 3}
 
 # One button of each protocol, for the presses.
 PRESS_SCANCODES = list({text.split(":")[0]: text
@@ -105,6 +110,19 @@ def pulses_differ(ours, theirs):
                 return "frame %d value %d: ours %d, the kernel's %d" % (
                     number, index, a, b)
     return None
+
+
+def press_frames(raw, count):
+    """A press of `count` alike frames as heard, cut into them whatever the
+    spaces between them: each is as long as the press less those spaces,
+    divided by `count`."""
+    values = raw[:raw.index(0)] if 0 in raw else raw
+    while values and values[0] < 0:
+        values = values[1:]
+    values = [abs(v) for v in values]
+    size = (len(values) + 1) // count - 1
+    return [values[i * (size + 1):i * (size + 1) + size]
+            for i in range(count)]
 
 
 def listed(frames):
@@ -242,6 +260,11 @@ def group_presses():
 
 # --- 0b. pacing: one run after another, other buttons between -------------
 
+# When a run is stopped, from its first press on air: just after a frame,
+# or in the wait for the hold before the same button again, as it falls
+# for each protocol; each protocol and receiver timeout gets the next.
+STOP_MOMENTS = (0.3, 0.45, 0.6)
+
 LIRC_SET_REC_TIMEOUT = 0x40046918
 LIRC_GET_REC_TIMEOUT = 0x80046924
 DIGITS = "1234567890"
@@ -285,34 +308,93 @@ def run_shell(settings, command):
     return done.stderr.strip(), receiver.take()
 
 
-def run_queued(settings, first, second):
+def holds_device(pid):
+    """Whether the guest's kernel lists process `pid` as holding a flock
+    (the program's lock on the device, taken at its first press and held
+    to its end)."""
+    with open("/proc/locks") as locks:
+        for line in locks:
+            parts = line.split()
+            if len(parts) > 4 and parts[1] == "FLOCK" and parts[4] == str(pid):
+                return True
+    return False
+
+
+def has_device_open(pid):
+    """Whether process `pid` has the device open (a run opens it before
+    it waits for the lock)."""
+    folder = "/proc/%d/fd" % pid
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return False
+    for name in names:
+        try:
+            if os.readlink(os.path.join(folder, name)) == rc.DEVICE:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def wait_for(what, run, longest=20.0):
+    """Waits until what() holds, while `run` is still going; False when
+    it ended first or `longest` seconds passed."""
+    end = time.monotonic() + longest
+    while time.monotonic() < end and run.poll() is None:
+        if what():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def start_program(buttons):
+    return rc.subprocess.Popen([PROGRAM, buttons], stderr=rc.subprocess.PIPE,
+                               stdout=rc.subprocess.DEVNULL, text=True)
+
+
+def start_queued(first, second):
+    """Starts a run of `first`, and once the guest's kernel shows it holding
+    the device, a run of `second`, which then waits for the device. Returns
+    both, and whether the second was seen waiting while the first still
+    ran (on a busy guest it may not be: the caller tries again)."""
+    runs = [start_program(first)]
+    wait_for(lambda: holds_device(runs[0].pid), runs[0])
+    runs.append(start_program(second))
+    waiting = wait_for(lambda: has_device_open(runs[1].pid), runs[1])
+    return runs, waiting and runs[0].poll() is None
+
+
+def run_queued(settings, first, second, stop_after=None):
     """Two runs, the second started while the first sends and waiting for
     the device (each run holds it from its first press to its end), so
     that it sends the moment the first has ended: as a second run would
     on a machine where a program starts in a few milliseconds, not the
-    guest's 100-200 ms. Returns their messages and what the kernel
-    heard."""
+    guest's 100-200 ms. Their order is the one the guest's kernel reports
+    (the first holds the device's lock before the second starts), not a
+    guess at how long a start takes; where the second was not yet waiting
+    when the first ended (a busy guest), the two are run again. With
+    `stop_after`, the first is stopped by SIGTERM that many seconds into
+    its first press. Returns the first's exit status, the messages of
+    each, and what the kernel heard."""
     with open(os.path.join(PREFIX, "bin/zapline.ini"), "w") as out:
         out.write(settings)
-    receiver.settle()
-    receiver.clear()
-    runs = []
-    held = os.open(rc.DEVICE, os.O_WRONLY)
-    try:
-        rc.fcntl.flock(held, rc.fcntl.LOCK_EX)
-        runs.append(rc.subprocess.Popen(
-            [PROGRAM, first], stderr=rc.subprocess.PIPE,
-            stdout=rc.subprocess.DEVNULL, text=True))
-        time.sleep(1.0)  # started, and waiting for the device
-        runs.append(rc.subprocess.Popen(
-            [PROGRAM, second], stderr=rc.subprocess.PIPE,
-            stdout=rc.subprocess.DEVNULL, text=True))
-    finally:
-        os.close(held)  # the first takes it at once, the second later
-    messages = " ".join(run.communicate(timeout=60)[1].strip()
-                        for run in runs).strip()
-    receiver.settle()
-    return messages, receiver.take()
+    for _ in range(3):
+        receiver.settle()
+        receiver.clear()
+        runs, waiting = start_queued(first, second)
+        if stop_after is not None:
+            first_press = time.monotonic()
+            wait_for(lambda: time.monotonic() >= first_press + stop_after,
+                     runs[0], longest=stop_after + 1)
+            waiting = waiting and runs[0].poll() is None
+            runs[0].send_signal(signal.SIGTERM)
+        said = [run.communicate(timeout=60)[1].strip() for run in runs]
+        receiver.settle()
+        heard_now = receiver.take()
+        if waiting:
+            break
+    return runs[0].returncode, said, heard_now
 
 
 def group_pacing():
@@ -323,6 +405,7 @@ def group_pacing():
     as key_down events, at the decoders' own receiver timeout and at
     125 ms (the default of a driver that cannot set its own)."""
     results = Results("pacing")
+    stops = 0
     for text in PRESS_SCANCODES:
         protocol, base = split(text)
         codes = {digit: base + i for i, digit in enumerate(DIGITS)}
@@ -357,8 +440,9 @@ def group_pacing():
                     ("a recording of 1, twice", '"$Z" L,L', "11")):
                 start = time.monotonic()
                 if isinstance(command, tuple):
-                    messages, (_, decodes, keys) = run_queued(settings,
-                                                              *command)
+                    _, said, (_, decodes, keys) = run_queued(settings,
+                                                             *command)
+                    messages = " ".join(said).strip()
                 else:
                     messages, (_, decodes, keys) = run_shell(settings,
                                                              command)
@@ -374,6 +458,29 @@ def group_pacing():
                 results.case("%s: %s" % (where, name), failures,
                              "sent: %s (%.1f s with settling)\n%s" % (
                                  command, took, heard(decodes, keys)))
+            # A run stopped as it sends: the presses it sent and the next
+            # run's are each a new press, and the stopped run says so.
+            after = STOP_MOMENTS[stops % len(STOP_MOMENTS)]
+            stops += 1
+            status, (said, next_said), (_, decodes, keys) = run_queued(
+                settings, ",".join(["5"] * 30), "5", stop_after=after)
+            downs = [k.name for k in keys if k.value == 1]
+            sent = re.search(r"stopped by SIGTERM after (\d+) press",
+                             said)
+            failures = []
+            if status != 1 or not sent:
+                failures.append("the stopped run ended with status %d, "
+                                "saying: %s" % (status, said))
+            if next_said:
+                failures.append("the next run said: " + next_said)
+            want = ["KEY_5"] * ((int(sent.group(1)) if sent else 0) + 1)
+            if downs != want:
+                failures.append("key_down %s, not %s" % (
+                    " ".join(downs), " ".join(want)))
+            results.case("%s: 5,5,... stopped %.2f s into its first "
+                         "press; 5" % (where, after), failures,
+                         "stopped run: %s\n%s" % (said,
+                                                   heard(decodes, keys)))
     results.done()
 
 
@@ -389,17 +496,20 @@ def group_scancodes():
                                                   "A")
         k_raw, k_decodes, _ = by_kernel(
             lambda: rc.send_scancode_by_kernel(protocol, scancode))
-        ours, theirs = rc.frames(raw), rc.frames(k_raw)
+        # A Sony press is three frames; the kernel's encoder sends one.
+        count = PRESS_FRAMES.get(protocol, 1)
+        theirs = rc.frames(k_raw) * count
+        ours = press_frames(raw, count) if count > 1 else rc.frames(raw)
         failures = []
         if messages:
             failures.append("the program said: " + messages)
         got = [d.key() for d in decodes]
-        if got.count(expected) != 1:
-            failures.append("decoded %d times as %s" % (got.count(expected),
-                                                        expected))
+        if got.count(expected) != count:
+            failures.append("decoded %d times as %s, not %d" % (
+                got.count(expected), expected, count))
         # A second decode by another decoder is the kernel's cross-talk
         # when its own encoder's frame gives the same.
-        if sorted(got) != sorted(d.key() for d in k_decodes):
+        if sorted(got) != sorted(d.key() for d in k_decodes * count):
             failures.append("decoded otherwise than the kernel's own frame")
         difference = pulses_differ(ours, theirs)
         if difference:
