@@ -73,20 +73,24 @@ void OnAir(const std::string& protocol, uint64_t base,
 }
 
 // The median time, start to exit, of `ours` and of `theirs`, run
-// alternately on `device`.
+// alternately on `device`; ir_ctl_ms is negative when ir-ctl cannot send
+// the protocol (it has no encoder for some the kernel decodes).
 void RunMs(const EmulatedDevice& device, const std::vector<std::string>& ours,
            const std::vector<std::string>& theirs, int repetitions,
            Figures* figures) {
   std::vector<double> times[2];
+  bool peer = true;
   for (int i = 0; i < repetitions; ++i) {
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < (peer ? 2 : 1); ++which) {
       const std::vector<std::string>& argv = which == 0 ? ours : theirs;
       const auto start = std::chrono::steady_clock::now();
       std::string output;
       if (device.Run(argv, &output) != 0) {
         std::fprintf(stderr, "%s %s: %s\n", argv[0].c_str(),
                      argv.back().c_str(), output.c_str());
-        std::exit(1);
+        if (which == 0) std::exit(1);
+        peer = false;
+        continue;
       }
       times[which].push_back(std::chrono::duration<double, std::milli>(
                                  std::chrono::steady_clock::now() - start)
@@ -95,7 +99,7 @@ void RunMs(const EmulatedDevice& device, const std::vector<std::string>& ours,
   }
   for (std::vector<double>& t : times) std::sort(t.begin(), t.end());
   figures->run_ms = times[0][times[0].size() / 2];
-  figures->ir_ctl_ms = times[1][times[1].size() / 2];
+  figures->ir_ctl_ms = peer ? times[1][times[1].size() / 2] : -1;
 }
 
 // ir-ctl sending the presses of `list` (digits) as scancodes, one -S each.
@@ -143,8 +147,12 @@ int main(int argc, char** argv) {
       OnAir(protocol, base, list, &figures);
       RunMs(device, {program, list}, IrCtl(device, protocol, base, list),
             repetitions, &figures);
-      std::printf(" %.0f · %.0f (%.0f / %.0f) |", figures.run_ms,
-                  figures.ir_ctl_ms, figures.airtime_ms, figures.minimum_ms);
+      if (figures.ir_ctl_ms < 0)
+        std::printf(" %.0f · none (%.0f / %.0f) |", figures.run_ms,
+                    figures.airtime_ms, figures.minimum_ms);
+      else
+        std::printf(" %.0f · %.0f (%.0f / %.0f) |", figures.run_ms,
+                    figures.ir_ctl_ms, figures.airtime_ms, figures.minimum_ms);
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -152,8 +160,9 @@ int main(int argc, char** argv) {
   std::printf(
       "\nEach cell, in ms: the run, start to exit · `ir-ctl -S` of the "
       "same scancodes in one run on the same device, start to exit, the two "
-      "run alternately (the frames' airtime / the least a receiver needs); "
-      "the median of %d runs.\n",
+      "run alternately (\"none\": ir-ctl has no encoder for the protocol) "
+      "(the frames' airtime / the least a receiver needs); the median of %d "
+      "runs.\n",
       repetitions);
   return 0;
 }
