@@ -1,6 +1,6 @@
 // Whole runs of the real program in the cases a user meets, each beside
-// what it is compared with (a bare start that only shows the usage
-// message, or the same run in a fresh capture), the two run alternately
+// what it is compared with (a bare start, bench/bare_start.cc, a program
+// that does nothing, or the same run in a fresh capture), the two run alternately
 // in the same process so that both see the same machine. Prints Markdown
 // tables that go into the README as they are:
 //  - NEC presses into the capture transmitter: 1, 1,000 and 10,000 in one
@@ -135,7 +135,7 @@ bool Capture() {
     const int pairs = presses >= 10000 ? std::max(3, g_pairs / 3) : g_pairs;
     for (int i = 0; i < pairs; ++i) {
       prefix.FreshCapture();
-      if (!Run({prefix.program}, 1, &bare) ||
+      if (!Run({ZAPLINE_BARE_START}, 0, &bare) ||
           !Run({prefix.program, list}, 0, &run))
         return false;
     }
@@ -214,7 +214,7 @@ bool Databases() {
     Runs bare, run;
     for (int i = 0; i < g_pairs; ++i) {
       prefix.FreshCapture();
-      if (!Run({prefix.program}, 1, &bare) ||
+      if (!Run({ZAPLINE_BARE_START}, 0, &bare) ||
           !Run({prefix.program, button}, 0, &run))
         return false;
     }

@@ -2,8 +2,9 @@
 //  - KeymapRunAgainstBareStart: whole runs of the real program side by
 //    side: three buttons of the largest keymap Debian ships sent into a
 //    capture file (which sends nothing, so only the program's own work is
-//    timed), a bare start showing the usage message, and the same three
-//    buttons from a database of our own format; "ratio" is the keymap
+//    timed), a bare start (bench/bare_start.cc, a program that does
+//    nothing), and the same three buttons from a database of our own
+//    format; "ratio" is the keymap
 //    run's time over the bare start's, "over_own_format" over the run with
 //    our own format, which is what reading a keymap adds;
 //  - ParseKeymap/N: reading a keymap of N keys in process, to show the
@@ -62,8 +63,7 @@ void KeymapRunAgainstBareStart(benchmark::State& state) {
   const Prefix keymap(kLargest, "dib0700_rc5");
   const Prefix own("", "Box");
   const std::string buttons = "KEY_NUMERIC_1,KEY_NUMERIC_2,KEY_NUMERIC_3";
-  // Each run's time, elapsed and processor; the usage message ends with
-  // status 1.
+  // Each run's time, elapsed and processor.
   struct Times {
     double elapsed = 0, cpu = 0;
   };
@@ -80,7 +80,7 @@ void KeymapRunAgainstBareStart(benchmark::State& state) {
     unlink(keymap.capture.c_str());
     unlink(own.capture.c_str());
     double elapsed, keymap_elapsed;
-    if (!timed({keymap.program}, 1, &bare, &elapsed) ||
+    if (!timed({ZAPLINE_BARE_START}, 0, &bare, &elapsed) ||
         !timed({keymap.program, buttons}, 0, &with_keymap,
                &keymap_elapsed) ||
         !timed({own.program, buttons}, 0, &with_own, &elapsed)) {

@@ -1,10 +1,10 @@
 // LIRC remote files: reading one and pressing its buttons in process, with
 // the cost's growth in the file's size; and whole runs of the real program
 // that load a 200-button file and send three of its buttons into a capture
-// file, timed side by side with bare starts that only show the usage
-// message ("ratio": LIRC run / bare start) and with runs that send the same
-// three buttons from the program's own database format
-// ("own_format_ratio").
+// file, timed side by side with bare starts (bench/bare_start.cc, a
+// program that does nothing; "ratio": LIRC run / bare start) and with
+// runs that send the same three buttons from the program's own database
+// format ("own_format_ratio").
 
 #include <benchmark/benchmark.h>
 
@@ -121,9 +121,9 @@ void WholeRunsSideBySide(benchmark::State& state) {
     prefix.ClearCapture();
     prefix.Write(prefix.Settings("box.conf"));
     state.ResumeTiming();
-    // The usage message: no button list, the same settings beside it.
+    // The bare start: a program that does nothing (bench/bare_start.cc).
     const auto t0 = Clock::now();
-    const int usage = prefix.Run({});
+    const int bare_status = ir::RunProgram({ZAPLINE_BARE_START}).status;
     const auto t1 = Clock::now();
     const int sent = prefix.Run({"KEY_1,KEY_0,KEY_199"});
     const auto t2 = Clock::now();
@@ -134,8 +134,8 @@ void WholeRunsSideBySide(benchmark::State& state) {
     const auto t3 = Clock::now();
     const int sent_own = prefix.Run({"KEY_1,KEY_0,KEY_199"});
     const auto t4 = Clock::now();
-    if (usage != 1 || sent != 0 || sent_own != 0) {
-      state.SkipWithError("a run did not end as it should (usage 1, sent 0)");
+    if (bare_status != 0 || sent != 0 || sent_own != 0) {
+      state.SkipWithError("a run did not end as it should (status 0)");
       break;
     }
     bare += millis(t1 - t0);

@@ -7,8 +7,10 @@
 // same frame (the kernel's repeat period plus a receiver timeout of
 // 125 ms); a run's end needs nothing. The run's cost beyond that is the
 // frame periods and the hold of its last press, which every run waits
-// out so that the next run's first press is a new one. Prints a Markdown
-// table; the median of the repetitions.
+// out so that the next run's first press is a new one. Beside each run,
+// ir-ctl sending the same scancodes (one -S each) on the same device,
+// the two alternately. Prints a Markdown table; the median of the
+// repetitions.
 //
 //   build/linux/bench/zapline_pacing_bench [REPETITIONS]
 
@@ -40,7 +42,7 @@ const char* const kProtocols[] = {
 const char kDigits[] = "1234567890";
 
 struct Figures {
-  double run_ms, airtime_ms, minimum_ms;
+  double run_ms, ir_ctl_ms, airtime_ms, minimum_ms;
 };
 
 // Airtime and the receiver's least for the presses of `list` (digits).
@@ -70,22 +72,51 @@ void OnAir(const std::string& protocol, uint64_t base,
   figures->minimum_ms = minimum / 1000;
 }
 
-double RunMs(const EmulatedDevice& device, const std::string& program,
-             const std::string& list, int repetitions) {
-  std::vector<double> times;
+// The median time, start to exit, of `ours` and of `theirs`, run
+// alternately on `device`; ir_ctl_ms is negative when ir-ctl cannot send
+// the protocol (it has no encoder for some the kernel decodes).
+void RunMs(const EmulatedDevice& device, const std::vector<std::string>& ours,
+           const std::vector<std::string>& theirs, int repetitions,
+           Figures* figures) {
+  std::vector<double> times[2];
+  bool peer = true;
   for (int i = 0; i < repetitions; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    std::string output;
-    if (device.Run({program, list}, &output) != 0) {
-      std::fprintf(stderr, "%s: %s\n", list.c_str(), output.c_str());
-      std::exit(1);
+    for (int which = 0; which < (peer ? 2 : 1); ++which) {
+      const std::vector<std::string>& argv = which == 0 ? ours : theirs;
+      const auto start = std::chrono::steady_clock::now();
+      std::string output;
+      if (device.Run(argv, &output) != 0) {
+        std::fprintf(stderr, "%s %s: %s\n", argv[0].c_str(),
+                     argv.back().c_str(), output.c_str());
+        if (which == 0) std::exit(1);
+        peer = false;
+        continue;
+      }
+      times[which].push_back(std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
     }
-    times.push_back(std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start)
-                        .count());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  for (std::vector<double>& t : times) std::sort(t.begin(), t.end());
+  figures->run_ms = times[0][times[0].size() / 2];
+  figures->ir_ctl_ms = peer ? times[1][times[1].size() / 2] : -1;
+}
+
+// ir-ctl sending the presses of `list` (digits) as scancodes, one -S each.
+std::vector<std::string> IrCtl(const EmulatedDevice& device,
+                               const std::string& protocol, uint64_t base,
+                               const std::string& list) {
+  std::vector<std::string> argv = {"ir-ctl", "-d", device.Path()};
+  for (char digit : list) {
+    if (digit == ',') continue;
+    char code[32];
+    std::snprintf(code, sizeof code, "0x%llx",
+                  static_cast<unsigned long long>(
+                      base + std::string(kDigits).find(digit)));
+    argv.push_back("-S");
+    argv.push_back(protocol + ":" + code);
+  }
+  return argv;
 }
 
 }  // namespace
@@ -114,16 +145,24 @@ int main(int argc, char** argv) {
     for (const std::string& list : lists) {
       Figures figures;
       OnAir(protocol, base, list, &figures);
-      figures.run_ms = RunMs(device, program, list, repetitions);
-      std::printf(" %.0f (%.0f / %.0f) |", figures.run_ms,
-                  figures.airtime_ms, figures.minimum_ms);
+      RunMs(device, {program, list}, IrCtl(device, protocol, base, list),
+            repetitions, &figures);
+      if (figures.ir_ctl_ms < 0)
+        std::printf(" %.0f · none (%.0f / %.0f) |", figures.run_ms,
+                    figures.airtime_ms, figures.minimum_ms);
+      else
+        std::printf(" %.0f · %.0f (%.0f / %.0f) |", figures.run_ms,
+                    figures.ir_ctl_ms, figures.airtime_ms, figures.minimum_ms);
     }
     std::printf("\n");
     std::fflush(stdout);
   }
   std::printf(
-      "\nEach cell: the run, start to exit (the frames' airtime / the "
-      "least a receiver needs), in ms; the median of %d runs.\n",
+      "\nEach cell, in ms: the run, start to exit · `ir-ctl -S` of the "
+      "same scancodes in one run on the same device, start to exit, the two "
+      "run alternately (\"none\": ir-ctl has no encoder for the protocol) "
+      "(the frames' airtime / the least a receiver needs); the median of %d "
+      "runs.\n",
       repetitions);
   return 0;
 }

@@ -4,8 +4,9 @@
 // of definition. "press_to_press_ms" is the mean time from the start of
 // one press's light to the next's: its frame and the silence after it
 // (the receiver's hold where no toggle tells the presses apart), which is
-// what a list such as 1,1 waits through for each press. Also a run of one
-// press, its end included, beside ir-ctl's.
+// what a list such as 1,1 waits through for each press; beside it ir-ctl's,
+// sending the same frame as often in one run ("ir_ctl_ms"). Also a run of
+// one press, its end included, beside ir-ctl's.
 //
 //   build/linux/bench/zapline_press_bench [--benchmark_filter=REGEX]
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,32 @@ using zapline::testing::WriteRecord;
 
 constexpr int kPresses = 8;
 
-void PressToPress(benchmark::State& state, const std::string& definition) {
+// The mean time from the start of one write to the next's, of the writes
+// of `argv` run on `device`; negative (and the benchmark stopped) when the
+// run failed or did not write once a press.
+double MeanPressToPressNs(benchmark::State& state, const EmulatedDevice& device,
+                          const std::vector<std::string>& argv) {
+  device.ClearLog();
+  std::string output;
+  if (device.Run(argv, &output) != 0) {
+    state.SkipWithError((argv[0] + ": " + output).c_str());
+    return -1;
+  }
+  const std::vector<WriteRecord> writes = device.Writes();
+  if (writes.size() != kPresses) {
+    state.SkipWithError((argv[0] + ": not one write a press").c_str());
+    return -1;
+  }
+  return static_cast<double>(writes.back().start_ns - writes.front().start_ns) /
+         (kPresses - 1);
+}
+
+// `definition` pressed kPresses times by the program, beside ir-ctl sending
+// the same frame as often in one run on the same device, alternately:
+// `-S definition` for a scancode, else the frame as a file of pulses and
+// spaces (`frame`, its last silence left out, as ir-ctl ends on a pulse).
+void PressToPress(benchmark::State& state, const std::string& definition,
+                  const std::string& frame = "") {
   ir::TempFolder folder;
   EmulatedDevice device;
   const std::string program = ir::LayOutProgram(
@@ -37,27 +64,29 @@ void PressToPress(benchmark::State& state, const std::string& definition) {
                          "\n[Buttons]\nA=" + definition + "\n");
   std::string list = "A";
   for (int i = 1; i < kPresses; ++i) list += ",A";
-  double total_ns = 0;
-  int gaps = 0;
-  for (auto _ : state) {
-    device.ClearLog();
-    std::string output;
-    if (device.Run({program, list}, &output) != 0) {
-      state.SkipWithError(output.c_str());
-      break;
-    }
-    const std::vector<WriteRecord> writes = device.Writes();
-    if (writes.size() != kPresses) {
-      state.SkipWithError("not one write a press");
-      break;
-    }
-    const double ns =
-        static_cast<double>(writes.back().start_ns - writes.front().start_ns);
-    total_ns += ns;
-    gaps += kPresses - 1;
-    state.SetIterationTime(ns / 1e9);
+  std::vector<std::string> ir_ctl = {"ir-ctl", "-d", device.Path()};
+  const std::string frame_file = folder / "frame.txt";
+  if (!frame.empty()) ir::WriteFile(frame_file, frame);
+  for (int i = 0; i < kPresses; ++i) {
+    ir_ctl.push_back(frame.empty() ? "-S" : "-s");
+    ir_ctl.push_back(frame.empty() ? definition : frame_file);
   }
-  if (gaps > 0) state.counters["press_to_press_ms"] = total_ns / gaps / 1e6;
+  double ours_ns = 0, theirs_ns = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const double ours = MeanPressToPressNs(state, device, {program, list});
+    if (ours < 0) break;
+    const double theirs = MeanPressToPressNs(state, device, ir_ctl);
+    if (theirs < 0) break;
+    ours_ns += ours;
+    theirs_ns += theirs;
+    ++runs;
+    state.SetIterationTime(ours * (kPresses - 1) / 1e9);
+  }
+  if (runs == 0) return;
+  state.counters["press_to_press_ms"] = ours_ns / runs / 1e6;
+  state.counters["ir_ctl_ms"] = theirs_ns / runs / 1e6;
+  state.counters["ratio"] = ours_ns / theirs_ns;
 }
 
 // The emulated device is /dev/lirc9: port 9 of the RedRat2 family.
@@ -85,8 +114,26 @@ std::string NecFrame(bool pronto) {
   }
   return text + (pronto ? " 0015 05E8" : " +560 -40000");
 }
-ZAPLINE_PRESS_CASE(RawTimingNecFrame, NecFrame(false));
-ZAPLINE_PRESS_CASE(ProntoNecFrame, NecFrame(true));
+// ir-ctl is given the raw frame in its own format ("pulse 9000", "space
+// 4500"), without the silence, in both cases.
+std::string NecFrameForIrCtl() {
+  std::istringstream values(NecFrame(false));
+  std::string value, text;
+  while (values >> value)
+    if (value[0] == '+' || values.peek() != EOF)
+      text += (value[0] == '+' ? "pulse " : "space ") + value.substr(1) + "\n";
+  return text;
+}
+void RawTimingNecFrame(benchmark::State& state) {
+  PressToPress(state, NecFrame(false), NecFrameForIrCtl());
+}
+BENCHMARK(RawTimingNecFrame)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+void ProntoNecFrame(benchmark::State& state) {
+  PressToPress(state, NecFrame(true), NecFrameForIrCtl());
+}
+BENCHMARK(ProntoNecFrame)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A run of one press, its end included (the silence the run waits out
 // before it ends), beside ir-ctl sending the same scancode on the same

@@ -1,7 +1,8 @@
 # Runs a copy of the test program from a folder deeper than any fixed path
 # buffer (MAX_PATH on Windows, the first readlink buffer on Linux), with a
-# settings file beside it; its DeepFolder tests, disabled in the ordinary
-# run, check the paths it finds for itself and for its settings.
+# settings file beside it; its RunByTheTestDeepFolder tests, disabled in
+# the ordinary run (so named where ctest lists them as not run), check the
+# paths it finds for itself and for its settings.
 #   cmake -DPROGRAM=path -DFOLDER=scratch-folder -DWINDOWS=ON|OFF
 #         [-DEMULATOR=launcher|arguments...] -P deep_folder_test.cmake
 if(NOT PROGRAM OR NOT FOLDER)
@@ -43,7 +44,7 @@ set(ENV{ZAPLINE_DEEP_SETTINGS} "${settings}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(
   COMMAND ${emulator} "${deep}/${name}" --gtest_also_run_disabled_tests
-          --gtest_filter=DeepFolder.* --gtest_brief=1
+          --gtest_filter=RunByTheTestDeepFolder.* --gtest_brief=1
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 file(REMOVE_RECURSE "${FOLDER}")
 message("${output}")
@@ -52,5 +53,5 @@ if(NOT result EQUAL 0)
 endif()
 # A filter that matches nothing passes too; it must have run something.
 if(NOT output MATCHES "PASSED  \\] [1-9]")
-  message(FATAL_ERROR "the copy in the deep folder ran no DeepFolder test")
+  message(FATAL_ERROR "the copy in the deep folder ran no RunByTheTestDeepFolder test")
 endif()

@@ -47,8 +47,13 @@ set(ZAPLINE_PACKAGE_WITH "" CACHE PATH
 install(TARGETS zapline RUNTIME DESTINATION ${ZAPLINE_ARCH})
 
 # Text files with Windows line ends, for Notepad.
+# zapline_windows_text(SOURCE DESTINATION [TEXT]): TEXT, when given, in
+# place of the source's own.
 function(zapline_windows_text source destination)
   file(READ ${CMAKE_SOURCE_DIR}/${source} text)
+  if(ARGC GREATER 2)
+    set(text "${ARGV2}")
+  endif()
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REPLACE "\n" "\r\n" text "${text}")
   get_filename_component(name ${source} NAME)
@@ -60,7 +65,27 @@ function(zapline_windows_text source destination)
 endfunction()
 zapline_windows_text(examples/windows/redrat2/Zapline.ini examples/RedRat2)
 zapline_windows_text(examples/windows/redrat3/Zapline.ini examples/RedRat3)
-zapline_windows_text(docs/user-guide.md .)
+# The user guide without its Linux part, whose links lead to pages of the
+# Linux package that the archive does not hold.
+file(READ ${CMAKE_SOURCE_DIR}/docs/user-guide.md guide)
+set(linux_title "\n## On Linux\n")
+string(FIND "${guide}" "${linux_title}" linux_start)
+if(linux_start GREATER_EQUAL 0)
+  string(SUBSTRING "${guide}" 0 ${linux_start} before)
+  string(LENGTH "${linux_title}" title_length)
+  math(EXPR after_title "${linux_start} + ${title_length}")
+  string(SUBSTRING "${guide}" ${after_title} -1 rest)
+  string(FIND "${rest}" "\n## " next)
+  set(after "\n")
+  if(next GREATER_EQUAL 0)
+    string(SUBSTRING "${rest}" ${next} -1 after)
+  endif()
+  string(CONCAT guide "${before}${linux_title}\n"
+    "Zapline also runs on Linux, with transmitter components of its own. "
+    "The Linux package brings its own guide, installed with it in "
+    "`/opt/zapline/share/doc/zapline`.\n" "${after}")
+endif()
+zapline_windows_text(docs/user-guide.md . "${guide}")
 install(FILES ${CMAKE_SOURCE_DIR}/docs/message-box.png DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -130,7 +130,7 @@ HRESULT LircdDevice::SendSignal(BSTR device, BSTR signal) {
     if (const int stop = ir::transmitters::PendingStop())
       throw ir::transmitters::RunStopped(
           std::string("the run was stopped by ") +
-              ir::transmitters::StopSignalName(stop) + SentSoFar(nullptr),
+              ir::transmitters::StopSignalName(stop) + WhatWasSent(nullptr),
           stop);
     bool pressing = false;
     try {

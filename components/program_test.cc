@@ -17,6 +17,11 @@
 namespace zapline::ir {
 namespace {
 
+// `path` with every link resolved, as the program names its folder.
+std::string Canonical(const std::string& path) {
+  return std::filesystem::canonical(path).string();
+}
+
 class Program : public ::testing::Test {
  protected:
   Program() {
@@ -92,7 +97,9 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
   run = Start("1");
   EXPECT_EQ(run.errors,
             "zapline: RedRat2 COM Exception, Error:80070002, no IR "
-            "transmitter at /dev/lirc999: plug it in, or choose one of the "
+            "transmitter at /dev/lirc999 (Port=999 in [General] of " +
+                Canonical(folder_ / "bin") + "/zapline.ini): plug it in, "
+            "or choose one of the "
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);
@@ -106,7 +113,9 @@ TEST_F(Program, PortZeroOfTheShippedExampleIsTheFirstDevice) {
   const ProgramRun run = Start("1");
   EXPECT_EQ(run.errors,
             "zapline: RedRat2 COM Exception, Error:80070002, no IR "
-            "transmitter at /dev/lirc0: plug it in, or choose one of the "
+            "transmitter at /dev/lirc0 (Port=0 in [General] of " +
+                Canonical(folder_ / "bin") + "/zapline.ini): plug it in, "
+            "or choose one of the "
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);

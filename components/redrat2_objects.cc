@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "components/program_settings.h"
 #include "ir/protocols/scancode.h"
 
 namespace zapline::component {
@@ -27,7 +28,10 @@ HRESULT RedRat2Port::SendSignal(BSTR definition) {
   });
 }
 
-RedRat2Port* OpenPort(LONG number, LONG emitters) {
+namespace {
+
+// Port `number` as /dev/lircN; its failure as the kernel's device gives it.
+RedRat2Port* OpenLircPort(LONG number, LONG emitters) {
   if (number < 0)
     throw ir::TransmitError("there is no port " + std::to_string(number) +
                             ": port N is the LIRC device /dev/lircN, so "
@@ -36,6 +40,34 @@ RedRat2Port* OpenPort(LONG number, LONG emitters) {
   return new RedRat2Port(number,
                          ir::transmitters::LircTransmitter::Open(
                              "/dev/lirc" + std::to_string(number), emitters));
+}
+
+// The transmitters there are, for a user whose Port names none of them.
+std::string ConnectedText() {
+  const std::vector<ir::transmitters::LircDevice> devices =
+      ir::transmitters::ListTransmitters();
+  if (devices.empty()) return std::string();
+  std::string text = "; the LIRC transmitters connected are ";
+  for (size_t i = 0; i < devices.size(); ++i)
+    text += (i > 0 ? ", " : "") + devices[i].path + " (Port=" +
+            std::to_string(devices[i].number) + ")";
+  return text;
+}
+
+}  // namespace
+
+RedRat2Port* OpenPort(LONG number, LONG emitters) {
+  try {
+    return OpenLircPort(number, emitters);
+  } catch (const ir::TransmitError& error) {
+    // Said with where the number came from: a run whose settings were not
+    // picked up sends to the default port 1, and only this says so.
+    std::string text =
+        WithChoice(error.what(), "/dev/lirc" + std::to_string(number),
+                   PortChoice(number, ProgramSettingsPath()));
+    if (error.OsError() == ENOENT) text += ConnectedText();
+    throw ir::TransmitError(text, error.OsError());
+  }
 }
 
 RedRat2Connections::RedRat2Connections() = default;

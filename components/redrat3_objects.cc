@@ -1,5 +1,6 @@
 #include "components/redrat3_objects.h"
 
+#include "components/program_settings.h"
 #include "components/run_buttons.h"
 #include "ir/protocols/scancode.h"
 #include "ir/sent_so_far.h"
@@ -19,6 +20,22 @@ std::string TakeErrorDescription() {
   SysFreeString(description);
   info->Release();
   return text;
+}
+
+// The transmitter `name` stands for; its failure says where the name came
+// from, so that a user who edited another file than the one read sees it.
+std::unique_ptr<ir::transmitters::Transmitter> OpenDevice(
+    const std::string& name) {
+  try {
+    return ir::transmitters::OpenTransmitter(name);
+  } catch (const ir::TransmitError& error) {
+    std::string path;
+    ir::transmitters::ClassifyName(name, &path);
+    throw ir::TransmitError(
+        WithChoice(error.what(), path,
+                   RedRat3NameChoice(name, ProgramSettingsPath())),
+        error.OsError());
+  }
 }
 
 }  // namespace
@@ -99,7 +116,7 @@ HRESULT RedRat3Connections::GetDevice(BSTR name, IRedRat3Device** device) {
           std::make_unique<ir::transmitters::LircdClient>(address),
           RunButtons(ProcessArguments()));
     else
-      *device = new RedRat3Device(ir::transmitters::OpenTransmitter(text));
+      *device = new RedRat3Device(OpenDevice(text));
     return S_OK;
   });
 }

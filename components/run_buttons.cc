@@ -27,19 +27,23 @@ std::vector<std::string> RunButtons(
   return buttons;
 }
 
-std::vector<std::string> ProcessArguments() {
+std::vector<std::string> ProcessCommandLine() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)),
                          std::istreambuf_iterator<char>());
-  std::vector<std::string> arguments;
-  size_t next = text.find('\0');  // after the program's name
-  while (next != std::string::npos && next + 1 < text.size()) {
-    const size_t end = text.find('\0', next + 1);
-    arguments.push_back(text.substr(next + 1, end == std::string::npos
-                                                  ? std::string::npos
-                                                  : end - next - 1));
-    next = end;
+  std::vector<std::string> command;
+  for (size_t begin = 0; begin < text.size();) {
+    size_t end = text.find('\0', begin);
+    if (end == std::string::npos) end = text.size();
+    command.push_back(text.substr(begin, end - begin));
+    begin = end + 1;
   }
+  return command;
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::vector<std::string> arguments = ProcessCommandLine();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
 

@@ -23,8 +23,11 @@ namespace zapline::component {
 // name), as the program presses them; empty when there is no list.
 std::vector<std::string> RunButtons(const std::vector<std::string>& arguments);
 
-// The arguments of this process after its name (/proc/self/cmdline);
-// empty when they cannot be read.
+// The command line of this process, its name first (/proc/self/cmdline);
+// empty when it cannot be read.
+std::vector<std::string> ProcessCommandLine();
+
+// The same after the process's name.
 std::vector<std::string> ProcessArguments();
 
 }  // namespace zapline::component

@@ -72,7 +72,7 @@ run redrat2-300-buttons null "[General]\nPort=1\n[Buttons]\n1=+100 -100\n$entrie
 run redrat2-missing-definition null "[Buttons]\n1=+100 -100\n" 1 \
   "zapline: Failed to find the button definition 2 in the ini file \"$work/null/bin/zapline.ini\"" "1,2"
 run redrat2-no-transmitter lirc "[General]\nPort=999\n[Buttons]\n1=+9000 -4500 +560\n" 1 \
-  "zapline: RedRat2 COM Exception, Error:80070002, no IR transmitter at /dev/lirc999: plug it in, or choose one of the devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can do)" 1
+  "zapline: RedRat2 COM Exception, Error:80070002, no IR transmitter at /dev/lirc999 (Port=999 in [General] of $work/lirc/bin/zapline.ini): plug it in, or choose one of the devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can do)" 1
 run redrat3-capture lirc "$rr3" 0 "" "1,0,DELAY,1"
 run redrat3-unknown-signal lirc "$rr3" 1 \
   "zapline: RedRat3 COM Exception, Error:80070057, signal \"MENU\" not found for device \"SkyBox\" in $work/signals.txt; the nearest of its 2 signals: 0, 1; sent before: 0 (1 button)" "0,MENU,1"

@@ -10,7 +10,7 @@
 namespace zapline {
 namespace {
 
-TEST(DeepFolder, DISABLED_SettingsAreRead) {
+TEST(RunByTheTestDeepFolder, DISABLED_SettingsAreRead) {
   const char* settings = std::getenv("ZAPLINE_DEEP_SETTINGS");
   ASSERT_TRUE(settings) << "run this through the deep_folder test";
   EXPECT_EQ(OpenProfile(settings)->GetString("Deep", "Found", "no"), "yes");

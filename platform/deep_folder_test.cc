@@ -8,12 +8,14 @@
 
 // Run only by the deep_folder test, from a copy of this program in a folder
 // whose path is over 1000 characters long, beside a settings file it
-// wrote; that test names both paths in the environment.
+// wrote; that test names both paths in the environment. Their suite's
+// name says so where ctest lists them as not run (disabled): unit.
+// RunByTheTestDeepFolder.DISABLED_* run as the test deep_folder.
 
 namespace zapline {
 namespace {
 
-TEST(DeepFolder, DISABLED_ModuleAndSettingsPathsAreWhole) {
+TEST(RunByTheTestDeepFolder, DISABLED_ModuleAndSettingsPathsAreWhole) {
   const char* module = std::getenv("ZAPLINE_DEEP_MODULE");
   const char* settings = std::getenv("ZAPLINE_DEEP_SETTINGS");
   ASSERT_TRUE(module && settings) << "run this through the deep_folder test";

@@ -42,14 +42,20 @@ def press_tables(folder):
     print("### Presses on air")
     print()
     print("The time from one press to the next on air, eight presses of one "
-          "button through the emulated LIRC device "
-          "(`build/linux/bench/zapline_press_bench`):")
+          "button through the emulated LIRC device, beside `ir-ctl` sending "
+          "the same frame eight times in one run on the same device "
+          "(`-S` the scancode, or `-s` a file of the frame), alternately "
+          "(`build/linux/bench/zapline_press_bench`); ir-ctl waits its gap "
+          "(`-g`, 125 ms unless told otherwise) after each send, whatever "
+          "the protocol:")
     print()
-    print("| definition | press to press |")
-    print("| --- | --- |")
+    print("| definition | press to press | ir-ctl | run / ir-ctl |")
+    print("| --- | --- | --- | --- |")
     for key, label in names:
         if key in press:
-            print(f"| {label} | {press[key]['press_to_press_ms']:.0f} ms |")
+            b = press[key]
+            print(f"| {label} | {b['press_to_press_ms']:.0f} ms | "
+                  f"{b['ir_ctl_ms']:.0f} ms | {b['ratio']:.2f}× |")
     one = press.get("OnePressRunBesideIrCtl")
     if one:
         print()

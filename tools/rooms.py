@@ -73,12 +73,17 @@ ROOMS = {
 
 # The program's headers that components/ may include: the COM surface and
 # the transmitter interfaces (which a third-party component is given too),
-# and the program's own split of a button list, which needs no platform.
+# the program's own split of a button list, which needs no platform, and
+# the program's way to its settings file and its reading of it, so that a
+# device that cannot be opened can say what the settings chose.
 COMPONENT_DOORS = {
     "platform/com.h",
     "redrat2/redrat2_interfaces.h",
     "redrat3/redrat3_interfaces.h",
     "buttons/button_token.h",
+    "platform/profile.h",
+    "platform/program_path.h",
+    "settings/settings_path.h",
 }
 
 # Rooms a room's tests may include beyond the room's own and testing/.
