@@ -38,7 +38,7 @@ const char kMceusb[] = "/usr/share/lirc/remotes/mceusb/lircd.conf.mceusb";
 
 void ZaplineAgainstIrsend(benchmark::State& state, const std::string& conf,
                           const std::string& remote) {
-  if (!zapline::testing::LircdInstalled()) {
+  if (!zapline::peers::LircdInstalled()) {
     state.SkipWithError("lircd and irsend are missing (Debian: lirc)");
     return;
   }
@@ -52,7 +52,7 @@ void ZaplineAgainstIrsend(benchmark::State& state, const std::string& conf,
     }
   }
   ir::WriteFile(folder / "box.conf", text);
-  zapline::testing::LircdDaemon lircd(folder.Path(), folder / "box.conf");
+  zapline::peers::LircdDaemon lircd(folder.Path(), folder / "box.conf");
   if (!lircd.Running()) {
     state.SkipWithError("lircd did not start");
     return;
@@ -113,14 +113,14 @@ void ButtonCheckOfALongRun(benchmark::State& state) {
   list_reply += "1 A\n1 B\nEND\n";
   ir::TempFolder folder;
   const std::string socket = folder / "lircd.socket";
-  zapline::testing::FakeLircd lircd(
-      socket, [&](zapline::testing::FakeLircd& l, const std::string& c) {
+  zapline::peers::FakeLircd lircd(
+      socket, [&](zapline::peers::FakeLircd& l, const std::string& c) {
         if (c == "LIST")
-          l.Send(zapline::testing::FakeLircd::Packet(c, true, {"box"}));
+          l.Send(zapline::peers::FakeLircd::Packet(c, true, {"box"}));
         else if (c == "LIST box")
           l.Send(list_reply);
         else
-          l.Send(zapline::testing::FakeLircd::Packet(c, false, {"stop"}));
+          l.Send(zapline::peers::FakeLircd::Packet(c, false, {"stop"}));
       });
   const std::string program = ir::LayOutProgram(
       folder / "prefix", "[General]\nRedRat3Name=lircd:" + socket +

@@ -30,7 +30,7 @@
 namespace {
 
 namespace ir = zapline::ir;
-using zapline::testing::EmulatedDevice;
+using zapline::peers::EmulatedDevice;
 
 const char* const kProtocols[] = {
     "rc5:0x1e01",   "rc5x_20:0x1e0101",   "rc5_sz:0x2e01",

@@ -25,8 +25,8 @@
 namespace {
 
 namespace ir = zapline::ir;
-using zapline::testing::EmulatedDevice;
-using zapline::testing::WriteRecord;
+using zapline::peers::EmulatedDevice;
+using zapline::peers::WriteRecord;
 
 constexpr int kPresses = 8;
 

@@ -146,7 +146,7 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
             "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
             "/dev/lirc0), the LIRC daemon (lircd, lircd:/path/to/socket or "
             "lircd:HOST:PORT) or a capture file (a path with a /, such as "
-            "/tmp/zapline-capture.txt)");
+            "~/zapline-capture.txt)");
   EXPECT_EQ(connections->GetDevice(Text("/dev/lirc999"), none.Out()),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(Description(connections.Get()),
@@ -198,13 +198,13 @@ TEST_F(Components, RedRat3FailuresExplainThemselves) {
 // object telling its source, and a host whose command line is no button
 // list (this test's), where each button is checked at its press.
 TEST_F(Components, RedRat3ThroughLircdChecksEachPressWithoutTheRunsList) {
-  ASSERT_TRUE(testing::LircdInstalled()) << "tools/setup-debian installs lirc";
+  ASSERT_TRUE(peers::LircdInstalled()) << "tools/setup-debian installs lirc";
   ir::WriteFile(folder_ / "box.conf",
                 "begin remote\n  name box\n  bits 8\n  one 500 1500\n"
                 "  zero 500 500\n  ptrail 500\n  gap 20000\n"
                 "  begin codes\n    KEY_1 0x01\n    KEY_2 0x02\n"
                 "  end codes\nend remote\n");
-  testing::LircdDaemon lircd(folder_.Path(), folder_ / "box.conf");
+  peers::LircdDaemon lircd(folder_.Path(), folder_ / "box.conf");
   ASSERT_TRUE(lircd.Running());
   const std::string name = "lircd:" + lircd.Socket();
   Ref<IRedRat3Connections> connections;
@@ -244,7 +244,7 @@ TEST_F(Components, RedRat3ThroughLircdChecksEachPressWithoutTheRunsList) {
                 " has no button \"KEY_3\": it has KEY_1, KEY_2; sent before: "
                 "key_1 (1 button)");
   EXPECT_EQ(device->SendSignal(Text("box"), Text("KEY_2")), S_OK);
-  const std::vector<testing::LircdDaemon::Command> commands =
+  const std::vector<peers::LircdDaemon::Command> commands =
       lircd.Commands();
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0].text, "SEND_ONCE BOX key_1");

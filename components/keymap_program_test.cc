@@ -26,8 +26,8 @@
 namespace zapline::ir {
 namespace {
 
-using zapline::testing::EmulatedDevice;
-using zapline::testing::WriteRecord;
+using zapline::peers::EmulatedDevice;
+using zapline::peers::WriteRecord;
 
 const char kDebianKeymaps[] = "/lib/udev/rc_keymaps";
 
@@ -222,8 +222,8 @@ TEST(KeymapProgram, SendsEveryKeyAsIrCtlDoes) {
       // A Sony press is three frames, where ir-ctl sends one.
       const std::string& definition = run.definitions[i];
       const std::string protocol = definition.substr(0, definition.find(':'));
-      testing::ExpectNearPeer(
-          testing::FirstFrame(first.values,
+      peers::ExpectNearPeer(
+          peers::FirstFrame(first.values,
                               protocols::IsProtocolName(protocol)
                                   ? protocols::PressFrames(protocol)
                                   : 1),

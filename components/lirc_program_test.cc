@@ -18,8 +18,8 @@
 namespace zapline::ir {
 namespace {
 
-using testing::EmulatedDevice;
-using testing::WriteRecord;
+using peers::EmulatedDevice;
+using peers::WriteRecord;
 
 // The program in a prefix of its own, its settings naming the device.
 class LircProgram : public ::testing::Test {
@@ -54,14 +54,14 @@ class LircProgram : public ::testing::Test {
   }
 
   TempFolder folder_;
-  EmulatedDevice device_{testing::CoarseTickDevice()};
+  EmulatedDevice device_{peers::CoarseTickDevice()};
   const std::string program_ = folder_ / "bin/zapline";
 };
 
 // 1, 5, 6 and 16 presses, beyond what one capture or one write holds:
 // every press on air as defined, and every silence after it kept.
 TEST_F(LircProgram, SendsEveryPressWithItsSilence) {
-  testing::Silences silences(testing::CoarseTickDevice());
+  peers::Silences silences(peers::CoarseTickDevice());
   for (int presses : {1, 5, 6, 16}) {
     SCOPED_TRACE(std::to_string(presses) + " presses");
     device_.ClearLog();
@@ -135,13 +135,13 @@ TEST(PacedRun, WaitsOutTheHoldOnlyBeforeTheSameFrame) {
   }
   TempFolder folder;
   WriteFile(folder / "signals.txt", table);
-  const testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
+  const peers::DeviceBehaviour behaviour = peers::CoarseTickDevice();
   const EmulatedDevice device(behaviour);
   const std::string families[] = {
       "[General]\nPort=9\n[Buttons]\n" + lines,
       "[General]\nRedRat3Name=" + device.Path() + "\nSignalDatabase=" +
           (folder / "signals.txt") + "\nDeviceName=Box\n"};
-  testing::Silences silences(behaviour);
+  peers::Silences silences(behaviour);
   for (size_t family = 0; family < 2; ++family) {
     const std::string& settings = families[family];
     SCOPED_TRACE(settings.substr(0, 20));
@@ -231,7 +231,7 @@ std::vector<int64_t> OnAir(const std::vector<WriteRecord>& writes,
 // replay (ir-ctl, one gap between its files, their longest silence) has
 // no silence shorter.
 TEST(CapturedRun, ReplaysThePressesOfTheRunAsSentDirectly) {
-  testing::DeviceBehaviour behaviour;
+  peers::DeviceBehaviour behaviour;
   behaviour.path = "/dev/lirc0";  // the one the replay command names
   const EmulatedDevice device(behaviour);
   TempFolder folder;

@@ -30,7 +30,7 @@ namespace zapline::ir {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::LircdDaemon;
+using peers::LircdDaemon;
 
 const char kMceusb[] = "/usr/share/lirc/remotes/mceusb/lircd.conf.mceusb";
 // Its second remote: min_repeat 1 and a toggle bit mask.
@@ -70,7 +70,7 @@ void ExpectOneMessage(const ProgramRun& run, const std::string& hresult) {
 }
 
 TEST(LircdDaemonProgram, ARunSendsWhatIrsendSendsWithThePausesBetween) {
-  ASSERT_TRUE(testing::LircdInstalled()) << "tools/setup-debian installs lirc";
+  ASSERT_TRUE(peers::LircdInstalled()) << "tools/setup-debian installs lirc";
   const struct {
     const char* name;
     bool network;
@@ -119,7 +119,7 @@ TEST(LircdDaemonProgram, ARunSendsWhatIrsendSendsWithThePausesBetween) {
 }
 
 TEST(LircdDaemonProgram, TheExampleSettingsSendThroughLircd) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());
@@ -135,7 +135,7 @@ TEST(LircdDaemonProgram, TheExampleSettingsSendThroughLircd) {
 
 // Errors of the settings and the list found before the first press.
 TEST(LircdDaemonProgram, WhatCannotWorkIsRefusedBeforeAnythingIsSent) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());
@@ -193,7 +193,7 @@ TEST(LircdDaemonProgram, WhatCannotWorkIsRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(ReadFile(folder / "capture.txt"), "");
 
   // lircd's remotes through a kernel device.
-  zapline::testing::EmulatedDevice device;
+  zapline::peers::EmulatedDevice device;
   LayOutProgram(folder / "kernel", Settings(device.Path(), "lircd"));
   std::string output;
   EXPECT_EQ(device.Run({folder / "kernel/bin/zapline", "Power"}, &output), 1);
@@ -203,7 +203,7 @@ TEST(LircdDaemonProgram, WhatCannotWorkIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST(LircdDaemonProgram, ADaemonThatIsNotThereIsExplained) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   const struct {
     const char* name;
@@ -234,7 +234,7 @@ TEST(LircdDaemonProgram, ADaemonThatIsNotThereIsExplained) {
 
 // Killed after the first press, during the pauses before the second.
 TEST(LircdDaemonProgram, ADaemonThatEndsMidRunEndsItSayingWhatWasSent) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());
@@ -260,7 +260,7 @@ TEST(LircdDaemonProgram, ADaemonThatEndsMidRunEndsItSayingWhatWasSent) {
 
 // Stopped (SIGSTOP): its socket takes the connection, and nothing answers.
 TEST(LircdDaemonProgram, ADaemonThatDoesNotAnswerEndsTheRunInBoundedTime) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());
@@ -279,7 +279,7 @@ TEST(LircdDaemonProgram, ADaemonThatDoesNotAnswerEndsTheRunInBoundedTime) {
 }
 
 TEST(LircdDaemonProgram, ASocketThisUserMayNotUseIsExplained) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdDaemon lircd(folder.Path(), kMceusb);
   ASSERT_TRUE(lircd.Running());

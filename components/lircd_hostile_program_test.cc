@@ -21,7 +21,7 @@ namespace zapline::ir {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::FakeLircd;
+using peers::FakeLircd;
 
 #ifdef __SANITIZE_ADDRESS__
 // AddressSanitizer's shadow memory and quarantine add to what a run takes.

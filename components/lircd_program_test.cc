@@ -20,8 +20,8 @@
 namespace zapline::ir {
 namespace {
 
-using zapline::testing::EmulatedDevice;
-using zapline::testing::WriteRecord;
+using zapline::peers::EmulatedDevice;
+using zapline::peers::WriteRecord;
 
 
 // The shipped example settings with the emulated device in place of the
@@ -67,7 +67,7 @@ TEST(LircdProgram, TheExampleSettingsSendAShippedRemoteAsIrsimsendDoes) {
     EXPECT_EQ(write.duty_cycle, 50u);
     ASSERT_LE(next + write.values.size() + 1, theirs.size());
     for (size_t i = 0; i < write.values.size(); ++i)
-      ASSERT_TRUE(testing::NearPeer(write.values[i], theirs[next + i]))
+      ASSERT_TRUE(peers::NearPeer(write.values[i], theirs[next + i]))
           << "value " << next + i + 1 << ": ours " << write.values[i]
           << ", irsimsend's " << theirs[next + i];
     next += write.values.size() + 1;  // and the gap after it

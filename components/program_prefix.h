@@ -140,7 +140,7 @@ inline void ExpectABadDatabaseToEndTheRun(const std::string& file_name,
                                           const std::string& buttons,
                                           const std::string& message) {
   TempFolder folder;
-  testing::EmulatedDevice device;
+  peers::EmulatedDevice device;
   const std::string path = folder / file_name;
   WriteFile(path, database);
   LayOutProgram(folder.Path(), "[General]\nRedRat3Name=" + device.Path() +

@@ -16,7 +16,7 @@
 namespace zapline::component {
 namespace {
 
-using testing::EmulatedDevice;
+using peers::EmulatedDevice;
 
 const char kUnderEmulator[] = "ZAPLINE_TEST_UNDER_EMULATOR";
 

@@ -34,8 +34,8 @@ namespace zapline::ir {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::EmulatedDevice;
-using testing::WriteRecord;
+using peers::EmulatedDevice;
+using peers::WriteRecord;
 
 // Every protocol ir-ctl can encode, with the edges of its range and bit
 // patterns (the NEC family only where ir-ctl does not re-file the
@@ -193,8 +193,8 @@ TEST_F(ScancodePeer, TheProgramSendsWhatIrCtlSendsAndAPressAgainIsNew) {
       // Neither sets a duty cycle: a scancode names none.
       EXPECT_EQ(first.duty_cycle, theirs[at].duty_cycle);
       // A Sony press is three frames, where ir-ctl sends one.
-      testing::ExpectNearPeer(
-          testing::FirstFrame(first.values,
+      peers::ExpectNearPeer(
+          peers::FirstFrame(first.values,
                               protocols::PressFrames(
                                   text.substr(0, text.find(':')))),
           AsTheKernelSendsIt(text, theirs[at].values), "ir-ctl");
@@ -281,7 +281,7 @@ TEST_F(ScancodePeer, ScancodesIrCtlFilesUnderAnotherVariant) {
     ASSERT_EQ(ours.size(), 1u);
     EXPECT_EQ(ours[0].carrier, theirs[0].carrier);
     if (c.same_frame) {
-      testing::ExpectNearPeer(ours[0].values, theirs[0].values, "ir-ctl");
+      peers::ExpectNearPeer(ours[0].values, theirs[0].values, "ir-ctl");
     } else {
       ASSERT_EQ(ours[0].values.size(), theirs[0].values.size());
       EXPECT_NE(ours[0].values, theirs[0].values);

@@ -23,8 +23,8 @@ namespace zapline::ir {
 namespace {
 
 using ::testing::HasSubstr;
-using testing::EmulatedDevice;
-using testing::WriteRecord;
+using peers::EmulatedDevice;
+using peers::WriteRecord;
 
 std::string Repeated(const std::string& item, int count) {
   std::string list = item;
@@ -51,7 +51,7 @@ struct StoppedRun {
 
   std::unique_ptr<TempFolder> folder = std::make_unique<TempFolder>();
   std::unique_ptr<EmulatedDevice> device = std::make_unique<EmulatedDevice>(
-      testing::CoarseTickDevice());
+      peers::CoarseTickDevice());
   int pid = -1;
   int64_t started_ns = 0, stopped_ns = 0, ended_ns = 0;
   int status = -1;
@@ -175,7 +175,7 @@ TEST(StoppedRun, ACaptureEndsOnTheHoldOfItsLastPress) {
 // on undisturbed.
 TEST(StoppedRun, AStopEndsTheWaitForAnotherRun) {
   TempFolder folder;
-  EmulatedDevice device(testing::CoarseTickDevice());
+  EmulatedDevice device(peers::CoarseTickDevice());
   const std::string root = folder.Path();
   WriteFile(root + "/signals.txt", "[Box]\n5 = nec:0x0405\n");
   const std::string program = LayOutProgram(

@@ -123,7 +123,7 @@ TEST(ParseRecording, ReadsIrCtlsFormsAsIrCtlSendsThem) {
       "  pulse 940\n\tspace 860 // comment\npulse 1790\n\ncarrier 38000\n",
       "carrier 56000\nspace 20000\npulse 600\nspace 600\npulse 1200\n",
   };
-  const testing::EmulatedDevice device;
+  const peers::EmulatedDevice device;
   TempFolder folder;
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -136,7 +136,7 @@ TEST(ParseRecording, ReadsIrCtlsFormsAsIrCtlSendsThem) {
               0)
         << output;
     const IrSignal signal = ParseRecording(text);
-    const std::vector<testing::WriteRecord> writes = device.Writes();
+    const std::vector<peers::WriteRecord> writes = device.Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].carrier, signal.carrier_hz);
     std::vector<uint32_t> sent = signal.durations;

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 class FakeLircd {
  public:
@@ -117,6 +117,6 @@ class FakeLircd {
   std::thread thread_;
 };
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers
 
 #endif  // ZAPLINE_TESTING_FAKE_LIRCD_H_

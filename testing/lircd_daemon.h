@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 class LircdDaemon {
  public:
@@ -256,6 +256,6 @@ inline bool LircdInstalled() {
           std::system("command -v lircd >/dev/null") == 0);
 }
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers
 
 #endif  // ZAPLINE_TESTING_LIRCD_DAEMON_H_

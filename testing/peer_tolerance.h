@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 // How close a value we send must be to what the tool that owns the format
 // (ir-ctl, irsimsend) sends for the same code: within 3 % or 20 us, the
@@ -46,6 +46,6 @@ inline std::vector<uint32_t> FirstFrame(const std::vector<uint32_t>& press,
   return std::vector<uint32_t>(press.begin(), press.begin() + values);
 }
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers
 
 #endif  // ZAPLINE_TESTING_PEER_TOLERANCE_H_

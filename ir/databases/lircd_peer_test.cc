@@ -163,7 +163,7 @@ TEST(LircPeer, EveryShippedRemoteEncodesAsIrsimsendSendsIt) {
           continue;
         }
         EXPECT_FALSE(theirs.mislabelled);
-        testing::ExpectNearPeer(ours, theirs.durations, "irsimsend's");
+        peers::ExpectNearPeer(ours, theirs.durations, "irsimsend's");
       }
       if (sendable && !LevelBits(remote)) {
         ++compared;
@@ -271,7 +271,7 @@ TEST(LircPeer, FeaturesTheShippedRemotesLackEncodeAsIrsimsendSendsThem) {
       SCOPED_TRACE("-c " + std::to_string(count));
       const Output theirs = Simulate(folder, file, count);
       EXPECT_FALSE(theirs.mislabelled);
-      testing::ExpectNearPeer(Expected(remotes[0], count), theirs.durations,
+      peers::ExpectNearPeer(Expected(remotes[0], count), theirs.durations,
                               "irsimsend's");
     }
   }
@@ -387,7 +387,7 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     }
     std::vector<uint32_t> ours;
     std::vector<size_t> press_ends;
-    testing::LircdDaemon lircd(folder.Path(), file);
+    peers::LircdDaemon lircd(folder.Path(), file);
     ASSERT_TRUE(lircd.Running()) << "lircd did not start";
     for (const std::string& button : c.buttons) {
       if (button[0] == '!') {
@@ -402,7 +402,7 @@ TEST(LircPeer, PressesOfARunAreWhatLircdSends) {
     }
     // Each press ends on the remote's gap, as lircd ends it.
     const std::vector<uint32_t> theirs = lircd.Sent();
-    testing::ExpectNearPeer(ours, theirs, "lircd's");
+    peers::ExpectNearPeer(ours, theirs, "lircd's");
   }
 }
 

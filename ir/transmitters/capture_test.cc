@@ -41,8 +41,8 @@ TEST(CaptureFileName, NumbersTheFilesBeforeTheirExtension) {
 
 // The device the replay script names, emulated as a kernel with a coarse
 // tick, where ir-ctl's writes return latest.
-testing::DeviceBehaviour ReplayDevice() {
-  testing::DeviceBehaviour behaviour = testing::CoarseTickDevice();
+peers::DeviceBehaviour ReplayDevice() {
+  peers::DeviceBehaviour behaviour = peers::CoarseTickDevice();
   behaviour.path = kReplayDevice;
   return behaviour;
 }
@@ -301,11 +301,11 @@ TEST_F(CaptureFile, PacksNoMoreValuesThanIrCtlReadsWithoutAWarning) {
     capture.Send(narrow);  // 1023 would be one too many
   }
   EXPECT_EQ(ReadFile(File(2)), "carrier 38000\npulse 500\nspace 30000\n");
-  const testing::EmulatedDevice device(ReplayDevice());
+  const peers::EmulatedDevice device(ReplayDevice());
   std::string output;
   ASSERT_EQ(device.Run({"sh", ReplayFileName(path_)}, &output), 0) << output;
   EXPECT_EQ(output.find("exceed"), std::string::npos) << output;
-  const std::vector<testing::WriteRecord> writes = device.Writes();
+  const std::vector<peers::WriteRecord> writes = device.Writes();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[0].values.size(), 1021u);
   EXPECT_EQ(writes[1].values, std::vector<uint32_t>{500});
@@ -567,14 +567,14 @@ TEST_F(CaptureFile, SaysWhyItCannotBeOpened) {
 // The replay script names the files for the shell whatever their names
 // hold: blanks, quotes, a line break.
 TEST_F(CaptureFile, ReplaysFilesWhateverTheirNames) {
-  const testing::EmulatedDevice device(ReplayDevice());
+  const peers::EmulatedDevice device(ReplayDevice());
   const std::string path = folder_ / "it's a $HOME\nbox `x`.txt";
   const IrSignal nec = ParseRecording("+9000 -4500 +560 -40000");
   const IrSignal rc5 = ParseRecording("carrier 36000 +889 -889 +1778 -40000");
   EXPECT_EQ(RunCapture(path, {nec, rc5}), "");
   std::string output;
   ASSERT_EQ(device.Run({"sh", ReplayFileName(path)}, &output), 0) << output;
-  const std::vector<testing::WriteRecord> writes = device.Writes();
+  const std::vector<peers::WriteRecord> writes = device.Writes();
   ASSERT_EQ(writes.size(), 2u) << output;
   EXPECT_EQ(writes[0].values, (std::vector<uint32_t>{9000, 4500, 560}));
   EXPECT_EQ(writes[1].values, (std::vector<uint32_t>{889, 889, 1778}));
@@ -600,9 +600,9 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
   std::string held;  // a button held for 820 ms: eight frames
   for (int i = 0; i < 8; ++i) held += nec_two + " ";
 
-  const testing::DeviceBehaviour behaviour = ReplayDevice();
-  const testing::EmulatedDevice device(behaviour);
-  testing::Silences silences(behaviour);
+  const peers::DeviceBehaviour behaviour = ReplayDevice();
+  const peers::EmulatedDevice device(behaviour);
+  peers::Silences silences(behaviour);
   struct Run {
     const char* name;
     std::vector<std::string> presses;
@@ -644,7 +644,7 @@ TEST_F(CaptureFile, ReplaysWithIrCtlAsTheRunWasSentDirectly) {
       device.ClearLog();
       std::string output;
       ASSERT_EQ(device.Run(how, &output), 0) << output;
-      const std::vector<testing::WriteRecord> writes = device.Writes();
+      const std::vector<peers::WriteRecord> writes = device.Writes();
       std::vector<uint32_t> on_air;
       for (size_t i = 0; i < writes.size(); ++i) {
         EXPECT_EQ(writes[i].error, 0);

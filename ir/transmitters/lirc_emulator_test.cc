@@ -11,9 +11,9 @@
 namespace zapline::ir::transmitters {
 namespace {
 
-using testing::DeviceBehaviour;
-using testing::EmulatedDevice;
-using testing::WriteRecord;
+using peers::DeviceBehaviour;
+using peers::EmulatedDevice;
+using peers::WriteRecord;
 
 TEST(LircEmulator, IrCtlDescribesAndSendsThroughIt) {
   EmulatedDevice device;

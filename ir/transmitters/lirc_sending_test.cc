@@ -20,10 +20,10 @@
 namespace zapline::ir::transmitters {
 namespace {
 
-using testing::DeviceBehaviour;
-using testing::EmulatedDevice;
-using testing::Silences;
-using testing::WriteRecord;
+using peers::DeviceBehaviour;
+using peers::EmulatedDevice;
+using peers::Silences;
+using peers::WriteRecord;
 
 // Sends the presses through our transmitter in a process of its own.
 int Send(const EmulatedDevice& device, const std::vector<std::string>& options,
@@ -124,10 +124,10 @@ TEST(LircSending, PutsEveryPressOnAirAsDefinedOnEveryKindOfDevice) {
   std::vector<IrSignal> presses;
   for (const std::string& text : definitions)
     presses.push_back(ParseRecording(text));
-  Silences silences(testing::CoarseTickDevice());
+  Silences silences(peers::CoarseTickDevice());
   for (const Behaviour& behaviour : kBehaviours) {
     SCOPED_TRACE(behaviour.what);
-    EmulatedDevice device(testing::CoarseTickDevice(behaviour.device));
+    EmulatedDevice device(peers::CoarseTickDevice(behaviour.device));
     std::string output;
     ASSERT_EQ(Send(device, {}, definitions, &output), 0) << output;
     EXPECT_EQ(output, "");

@@ -160,7 +160,7 @@ TEST(OpenTransmitter, OpensACaptureFileAndRefusesOtherNames) {
               "no RedRat3 called \"SkyBox\": name a LIRC device (lirc0 or "
               "/dev/lirc0), the LIRC daemon (lircd, lircd:/path/to/socket "
               "or lircd:HOST:PORT) or a capture file (a path with a /, such "
-              "as /tmp/zapline-capture.txt)");
+              "as ~/zapline-capture.txt)");
   }
 }
 

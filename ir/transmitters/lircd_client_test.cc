@@ -28,8 +28,8 @@ namespace zapline::ir::transmitters {
 namespace {
 
 using std::chrono::milliseconds;
-using testing::FakeLircd;
-using testing::LircdDaemon;
+using peers::FakeLircd;
+using peers::LircdDaemon;
 
 const char kRemote[] =
     "begin remote\n  name box\n  flags SPACE_ENC\n  bits 8\n"
@@ -119,7 +119,7 @@ TEST(LircdName, FormsAndTheirAddresses) {
 
 // Lists, presses, and lircd's own words when it refuses.
 TEST(LircdClient, ListsSendsAndQuotesRefusals) {
-  ASSERT_TRUE(testing::LircdInstalled()) << "tools/setup-debian installs lirc";
+  ASSERT_TRUE(peers::LircdInstalled()) << "tools/setup-debian installs lirc";
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address());
@@ -141,7 +141,7 @@ TEST(LircdClient, ListsSendsAndQuotesRefusals) {
 // A name is one word of a command: none with a blank, a line break or
 // another control character reaches lircd, so none can add a command.
 TEST(LircdClient, RefusesNamesThatWouldMakeCommandsOfTheirOwn) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address());
@@ -166,7 +166,7 @@ TEST(LircdClient, RefusesNamesThatWouldMakeCommandsOfTheirOwn) {
 // What lircd tells every client between replies: keys it decoded
 // (SIMULATE makes one) and SIGHUP packets after reading its files again.
 TEST(LircdClient, SkipsBroadcastsAndSighupPacketsBetweenReplies) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   LircdDaemon::Options options;
   options.allow_simulate = true;
   Daemon daemon(options);
@@ -200,7 +200,7 @@ TEST(LircdClient, SkipsBroadcastsAndSighupPacketsBetweenReplies) {
 }
 
 TEST(LircdClient, TheNetworkFormSpeaksTheSameProtocol) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   LircdDaemon::Options options;
   options.listen = true;
   Daemon daemon(options);
@@ -218,7 +218,7 @@ TEST(LircdClient, TheNetworkFormSpeaksTheSameProtocol) {
 // A daemon that is not there: each way says so, what to do, and does not
 // wait beyond its bound.
 TEST(LircdClient, SaysWhyItCannotConnect) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   TempFolder folder;
   LircdAddress missing;
   missing.socket_path = folder / "lircd.socket";
@@ -255,7 +255,7 @@ TEST(LircdClient, SaysWhyItCannotConnect) {
 }
 
 TEST(LircdClient, NamesTheSocketsOwnerGroupAndModeWithoutPermission) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   const std::string mode = CloseToTheCheck(daemon.lircd.Socket());
@@ -272,7 +272,7 @@ TEST(LircdClient, NamesTheSocketsOwnerGroupAndModeWithoutPermission) {
 // A stopped daemon (SIGSTOP) takes the connection into its queue but
 // answers nothing: the wait for its reply ends with a message.
 TEST(LircdClient, ADaemonThatStopsAnsweringEndsTheWait) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address(), kLircdConnectWait, milliseconds(300));
@@ -291,7 +291,7 @@ TEST(LircdClient, ADaemonThatStopsAnsweringEndsTheWait) {
 }
 
 TEST(LircdClient, ADaemonThatEndsMidRunIsReported) {
-  ASSERT_TRUE(testing::LircdInstalled());
+  ASSERT_TRUE(peers::LircdInstalled());
   Daemon daemon;
   ASSERT_TRUE(daemon.lircd.Running());
   LircdClient client(daemon.Address());

@@ -54,7 +54,7 @@ std::unique_ptr<Transmitter> OpenTransmitter(const std::string& name) {
                       ": name a LIRC device (lirc0 or /dev/lirc0), the "
                       "LIRC daemon (lircd, lircd:/path/to/socket or "
                       "lircd:HOST:PORT) or a capture file (a path with a /, "
-                      "such as /tmp/zapline-capture.txt)",
+                      "such as ~/zapline-capture.txt)",
                       EINVAL);
 }
 

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 namespace {
 
@@ -124,7 +124,7 @@ std::vector<std::string> EmulatedDevice::Environment() const {
 
 int EmulatedDevice::Start(const std::vector<std::string>& argv,
                           const std::vector<std::string>& extra_env) const {
-  return Spawn(argv, testing::Environment(Environment(), extra_env), -1);
+  return Spawn(argv, peers::Environment(Environment(), extra_env), -1);
 }
 
 int EmulatedDevice::Wait(int pid) {
@@ -142,7 +142,7 @@ int EmulatedDevice::Run(const std::vector<std::string>& argv,
   int pipe_fds[2] = {-1, -1};
   if (output && pipe2(pipe_fds, O_CLOEXEC) != 0)
     throw std::runtime_error("emulated device: no pipe");
-  const int pid = Spawn(argv, testing::Environment(Environment(), extra_env),
+  const int pid = Spawn(argv, peers::Environment(Environment(), extra_env),
                         output ? pipe_fds[1] : -1);
   if (output) {
     close(pipe_fds[1]);
@@ -212,4 +212,4 @@ void EmulatedDevice::Settings(uint32_t* carrier, uint32_t* duty_cycle,
   *mask = state[2];
 }
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers

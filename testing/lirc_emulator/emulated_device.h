@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 // What the emulated device is like; the defaults are a kernel of 5.3 or
 // later with a two-emitter transmitter that can set everything.
@@ -101,6 +101,6 @@ class EmulatedDevice {
   mutable int transmitting_fd_ = -1;
 };
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers
 
 #endif  // ZAPLINE_TESTING_LIRC_EMULATOR_EMULATED_DEVICE_H_

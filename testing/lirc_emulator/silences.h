@@ -9,7 +9,7 @@
 
 #include "testing/lirc_emulator/emulated_device.h"
 
-namespace zapline::testing {
+namespace zapline::peers {
 
 // The device tests of timing use: a kernel of HZ=100, whose writes return
 // up to 10 ms after their light ended. A sender that timed its silences
@@ -96,6 +96,6 @@ class Silences {
   std::vector<Silence> silences_;
 };
 
-}  // namespace zapline::testing
+}  // namespace zapline::peers
 
 #endif  // ZAPLINE_TESTING_LIRC_EMULATOR_SILENCES_H_
