@@ -43,32 +43,36 @@ ROOMS = {
     "redrat3": {"buttons", "com", "platform", "text"},
     # The layer below the program. On Linux its COM surface is our own
     # runtime's.
-    "platform": {"libzaplinecom", "text"},
+    "platform": {"libzaplinecom", "text", "stop"},
     # Our COM runtime, a library of its own that third-party components
     # load too, knows nothing of the program or the IR library.
     "libzaplinecom": {"text"},
     # Escaping and message text, which every room may use: it uses the
     # standard library only.
     "text": set(),
+    # The signals that stop a run, which the platform layer and the IR
+    # library both look at: it uses the C library only.
+    "stop": set(),
     # The signal uses none of the other IR rooms, and no room of the
     # library knows the platform, COM or the program.
     "ir": {"text"},
     "ir/protocols": {"ir", "text"},
-    "ir/transmitters": {"ir", "text"},
+    "ir/transmitters": {"ir", "text", "stop"},
     "ir/databases": {"ir", "ir/protocols", "text"},
     # COM objects adapting the IR library to the transmitter interfaces. Of
     # the program's rooms they use only the doors in COMPONENT_DOORS.
-    "components": set(IR) | {"libzaplinecom", "text"},
+    "components": set(IR) | {"libzaplinecom", "text", "stop"},
     # Test helpers know what they help to test, never components/, whose
     # own helpers stay beside its tests.
-    "testing": set(PROGRAM) | set(IR) | {"platform", "libzaplinecom", "text"},
+    "testing": set(PROGRAM) | set(IR) | {"platform", "libzaplinecom", "text",
+                                         "stop"},
     # These drive the product from outside, and none of them uses another.
     "e2e": set(PROGRAM) | set(IR) | {"platform", "libzaplinecom", "text",
-                                     "components", "testing"},
+                                     "stop", "components", "testing"},
     "bench": set(PROGRAM) | set(IR) | {"platform", "libzaplinecom", "text",
-                                       "components", "testing"},
+                                       "stop", "components", "testing"},
     "fuzz": set(PROGRAM) | set(IR) | {"platform", "libzaplinecom", "text",
-                                      "components", "testing"},
+                                      "stop", "components", "testing"},
 }
 
 # The program's headers that components/ may include: the COM surface and

@@ -1,8 +1,6 @@
 #include "ir/transmitters/posix_io.h"
 
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,23 +30,7 @@ void SleepUntilNs(int64_t deadline) {
 }
 
 bool SleepUntilNsUnlessStopped(int64_t deadline) {
-  // Readable while a stop signal is pending. It is only polled, never
-  // read, so the signal stays pending for everyone else who looks. Without
-  // it (none could be made) a stop is seen within 10 ms.
-  static const int stops = [] {
-    const sigset_t set = StopSignalSet();
-    return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-  }();
-  for (;;) {
-    if (PendingStop() != 0) return false;
-    int64_t left = deadline - MonotonicNs();
-    if (left <= 0) return true;
-    if (stops < 0 && left > 10000000) left = 10000000;
-    const timespec wait{static_cast<time_t>(left / 1000000000),
-                        static_cast<long>(left % 1000000000)};
-    pollfd watch{stops, POLLIN, 0};
-    ppoll(&watch, stops >= 0 ? 1 : 0, &wait, nullptr);
-  }
+  return stop::SleepUntilUnlessStopped(deadline);
 }
 
 void SleepMillis(int ms) {

@@ -10,22 +10,16 @@
 // sharing any variable with the program. In a process that does not block
 // them the signals act as they always do, and no stop is ever pending.
 
-#include <signal.h>
-
 #include <string>
 
 #include "ir/ir_signal.h"
+#include "stop/stop_signals.h"
 
 namespace zapline::ir::transmitters {
 
-// The signal that asked the run to stop, while it is pending; 0 otherwise.
-int PendingStop();
-
-// "SIGTERM", "SIGINT" or "SIGHUP" for those signals.
-const char* StopSignalName(int signal);
-
-// SIGTERM, SIGINT and SIGHUP, for waiting on them.
-sigset_t StopSignalSet();
+// Which stop is pending and its name, as the whole run sees them.
+using stop::PendingStop;
+using stop::StopSignalName;
 
 // Thrown instead of sending once the run has been asked to stop. The errno
 // is EINTR, which the components report as E_ABORT.
