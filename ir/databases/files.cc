@@ -17,6 +17,9 @@ using text::Shown;
 
 namespace {
 
+// ReadOnce's error for a file that is not a plain one; no errno has it.
+constexpr int kNotAPlainFile = -1;
+
 class SystemReader final : public Files::Reader {
  public:
   explicit SystemReader(int fd) : fd_(fd) {}
@@ -53,7 +56,9 @@ class SystemReader final : public Files::Reader {
 class SystemFiles final : public Files {
  public:
   std::unique_ptr<Reader> Open(const std::string& path, int* error) override {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that a FIFO in the file's place is refused at once
+    // rather than waited on for a writer that may never come.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       *error = errno;
       return nullptr;
@@ -73,9 +78,15 @@ class SystemFiles final : public Files {
 bool ReadOnce(Files::Reader& reader, std::string* text, int* error) {
   Files::Version before, after;
   if ((*error = reader.Stat(&before)) != 0) return false;
+  // A FIFO, a device or a folder could block the run or fill its memory,
+  // and is no database a user saves.
+  if (!before.regular) {
+    *error = kNotAPlainFile;
+    return false;
+  }
   // Straight into a string of the file's size, so that a large database
   // costs its size in memory once, not again for growing.
-  text->resize(before.regular ? static_cast<size_t>(before.size) : 0);
+  text->resize(static_cast<size_t>(before.size));
   size_t size = 0;
   char more[65536];
   for (;;) {
@@ -91,7 +102,6 @@ bool ReadOnce(Files::Reader& reader, std::string* text, int* error) {
     size += static_cast<size_t>(got);
   }
   text->resize(size);
-  if (!before.regular) return true;  // a pipe is read as it comes
   if ((*error = reader.Stat(&after)) != 0) return false;
   return before == after && size == after.size;
 }
@@ -124,6 +134,10 @@ std::string ReadWholeFile(const std::string& path, const std::string& what,
     std::unique_ptr<Files::Reader> reader = files.Open(path, &error);
     if (!reader) throw fail(error);
     if (ReadOnce(*reader, &text, &error)) return text;
+    if (error == kNotAPlainFile)
+      throw DatabaseError("the " + what + " " + Shown(path) +
+                          " is not a plain file (a FIFO, a device or a "
+                          "folder): name the file itself");
     if (error != 0) throw fail(error);
     if (attempt == kReadAttempts) break;
     files.Pause(pause_ms);

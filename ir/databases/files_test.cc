@@ -1,5 +1,7 @@
 #include "ir/databases/files.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -173,6 +175,22 @@ TEST(DatabaseFile, AFileChangedWhileItIsReadIsReadAgainWhole) {
                 PressOf(format.text, "B"));
       EXPECT_EQ(files.opened_, 3u);
     }
+  }
+}
+
+// A FIFO in the database's place would block the run for ever, waiting
+// for a writer; a device such as /dev/zero would fill its memory.
+TEST(DatabaseFile, WhatIsNotAPlainFileIsRefusedAtOnce) {
+  TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_THAT([&] { LoadDatabase(path); },
+                ::testing::ThrowsMessage<DatabaseError>(
+                    "the signal database " + path +
+                    " is not a plain file (a FIFO, a device or a folder): "
+                    "name the file itself"));
   }
 }
 

@@ -219,8 +219,9 @@ TEST(SignalDatabase, LoadsAFileAndSaysWhyOneCannotBeRead) {
       {folder / "missing.txt", "cannot read the signal database " +
                                    (folder / "missing.txt") +
                                    ": No such file or directory"},
-      {folder.Path(), "cannot read the signal database " + folder.Path() +
-                          ": Is a directory"},
+      {folder.Path(), "the signal database " + folder.Path() +
+                          " is not a plain file (a FIFO, a device or a "
+                          "folder): name the file itself"},
   };
   for (const auto& c : cases) {
     try {
