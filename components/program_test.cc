@@ -3,6 +3,8 @@
 // and component files), finding the components through the runtime by
 // class identifier, sending into a capture file.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +105,34 @@ TEST_F(Program, ShowsTheComponentsOwnWordsForAFailure) {
             "devices /dev/lirc* (\"ir-ctl -f -d DEVICE\" shows what each can "
             "do)\n");
   EXPECT_EQ(run.status, 1);
+}
+
+// A FIFO someone planted where the run reads a file would block it for
+// ever, waiting for a writer: the run refuses it at once, with one line.
+TEST_F(Program, AFifoInPlaceOfAFileItReadsEndsTheRunAtOnce) {
+  Settings("[General]\nRedRat3Name=" + capture_ + "\nSignalDatabase=" +
+           database_ + "\nDeviceName=SkyBox\n");
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"the replay script", folder_ / "capture-replay.sh"},
+      {"the signal database", database_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(c.path);
+    ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+    const ProgramRun run = Start("1");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1)
+        << run.errors;
+    EXPECT_NE(run.errors.find(c.path + " is not a plain file"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_LT(run.took, std::chrono::seconds(10));
+    std::filesystem::remove(c.path);
+  }
 }
 
 // The shipped RedRat2 example's Port=0 is the first LIRC device: the run
