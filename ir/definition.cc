@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "ir/ascii_case.h"
 #include "ir/c_number.h"
 #include "ir/signal_check.h"
 #include "text/escape.h"
@@ -97,7 +98,7 @@ enum class Keyword { kNone, kCarrier, kDutyCycle, kPulse, kSpace };
 Keyword KeywordOf(const std::string& word) {
   std::string lower;
   for (char c : word)
-    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    lower += AsciiLower(c);
   if (lower == "carrier") return Keyword::kCarrier;
   if (lower == "duty_cycle") return Keyword::kDutyCycle;
   if (lower == "pulse") return Keyword::kPulse;

@@ -5,10 +5,11 @@
 // the definition texts that describe one (definition.h: Pronto hex and raw
 // timing), the promise every signal keeps (signal_check.h), the pace a
 // receiver needs between presses (pacing.h), and the small text readers
-// the other rooms share (c_number.h, lines.h, duration_text.h). It uses
-// nothing but the standard library and text/ (escaping for messages), and
-// nothing of the other rooms of ir/: protocols/ (the encoders), databases/
-// (the signal database formats) and transmitters/ (what sends) build on it.
+// the other rooms share (c_number.h, lines.h, ascii_case.h,
+// duration_text.h). It uses nothing but the standard library and text/
+// (escaping for messages), and nothing of the other rooms of ir/:
+// protocols/ (the encoders), databases/ (the signal database formats) and
+// transmitters/ (what sends) build on it.
 
 #include <cstdint>
 #include <stdexcept>

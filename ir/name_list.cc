@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "ir/ascii_case.h"
 #include "text/escape.h"
 
 namespace zapline::ir {
@@ -13,17 +14,13 @@ using text::kShownNames;
 
 namespace {
 
-unsigned char LowerAscii(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
-}
-
 // Orders texts as strcasecmp does in the C locale, for texts that may
 // hold a NUL.
 int CompareCaseless(std::string_view a, std::string_view b) {
   const size_t common = std::min(a.size(), b.size());
   for (size_t i = 0; i < common; ++i) {
-    const unsigned char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
+    const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

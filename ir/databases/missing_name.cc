@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "ir/ascii_case.h"
 #include "text/escape.h"
 
 namespace zapline::ir::databases {
@@ -14,10 +15,6 @@ using text::Quoted;
 using text::kShownNameBytes;
 
 namespace {
-
-char Folded(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // The edits (a letter put in, left out or changed) from `a` to `b`,
 // ignoring case; counting stops at `enough`, which a name that far off
@@ -35,7 +32,7 @@ size_t Edits(const std::string& a, const std::string& b, size_t enough) {
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t above = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1,
-                         diagonal + (Folded(a[i - 1]) == Folded(b[j - 1])
+                         diagonal + (AsciiLower(a[i - 1]) == AsciiLower(b[j - 1])
                                          ? 0
                                          : 1)});
       diagonal = above;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ir/ascii_case.h"
+
 namespace zapline::ir::databases {
 
 class NameIndex {
@@ -54,20 +56,17 @@ class NameIndex {
   }
 
  private:
-  static char Folded(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
   bool Same(std::string_view a, std::string_view b) const {
     if (a.size() != b.size()) return false;
     if (!fold_case_) return a == b;
     for (size_t i = 0; i < a.size(); ++i)
-      if (Folded(a[i]) != Folded(b[i])) return false;
+      if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
     return true;
   }
   std::string Key(std::string_view name) const {
     std::string key(name);
     if (fold_case_)
-      for (char& c : key) c = Folded(c);
+      for (char& c : key) c = AsciiLower(c);
     return key;
   }
 
