@@ -1,18 +1,10 @@
 #include "ir/databases/definition_lines.h"
 
+#include "ir/c_number.h"
 #include "ir/definition.h"
 #include "ir/lines.h"
 
 namespace zapline::ir::databases {
-
-namespace {
-
-bool Blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
-         c == '\v';
-}
-
-}  // namespace
 
 bool IsCommentLine(std::string_view line) {
   return !line.empty() &&
@@ -21,7 +13,7 @@ bool IsCommentLine(std::string_view line) {
 
 size_t CommentStart(std::string_view line) {
   for (size_t i = 0; i < line.size(); ++i) {
-    if (i > 0 && !Blank(line[i - 1])) continue;
+    if (i > 0 && !IsBlank(line[i - 1])) continue;
     if (line[i] == '#' || line.substr(i, 2) == "//") return i;
   }
   return line.size();
@@ -32,14 +24,14 @@ std::string JoinDefinitionLines(std::string_view text) {
   for (size_t start = 0; start <= text.size();) {
     const size_t end = LineEnd(text, start);
     size_t at = start, stop = end;
-    while (at < stop && Blank(text[at])) ++at;
+    while (at < stop && IsBlank(text[at])) ++at;
     const std::string_view line = text.substr(at, stop - at);
     start = end + 1;
     if (IsCommentLine(line)) continue;
     // The definition's own reading of a comment, a line at a time.
     bool blank = true;
     for (char c : WithoutComments(std::string(line))) {
-      if (Blank(c)) {
+      if (IsBlank(c)) {
         blank = true;
         continue;
       }

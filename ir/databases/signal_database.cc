@@ -7,6 +7,7 @@
 #include "ir/databases/definition_lines.h"
 #include "ir/databases/missing_name.h"
 #include "ir/protocols/scancode.h"
+#include "ir/c_number.h"
 #include "ir/lines.h"
 #include "text/escape.h"
 
@@ -16,15 +17,10 @@ using text::Quoted;
 
 namespace {
 
-bool Blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' ||
-         c == '\v';
-}
-
 // The text [at, end) of `text` without its blanks on either side.
 void TrimRange(std::string_view text, size_t* at, size_t* end) {
-  while (*at < *end && Blank(text[*at])) ++*at;
-  while (*end > *at && Blank(text[*end - 1])) --*end;
+  while (*at < *end && IsBlank(text[*at])) ++*at;
+  while (*end > *at && IsBlank(text[*end - 1])) --*end;
 }
 
 std::string Trim(std::string_view text) {
